@@ -1,17 +1,19 @@
 #pragma once
 
+#include "base/error.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
-#include <stdexcept>
 
 // The exchange text format: one TAB-separated line per row, CR LF at the end
 // of every line, the stored GBK bytes of every value unchanged.  Pure
 // functions over bytes; no files, no tables.
 namespace exchange {
 
-// How the last value of a line is written.
+// How the last value of a line is written, and so how a reader takes the
+// last column of a file written that way.
 enum class LineStyle {
     // Every value quoted by the rule and followed by a TAB (the main-record
     // file: its table's last column is not written).
@@ -38,20 +40,20 @@ QByteArray quoteValue(QByteArrayView value);
 // A last value that is never quoted: TAB, CR and LF become blanks, and
 // leading quotes are dropped, so the line stays one row for every reader.
 QByteArray plainValue(QByteArrayView value);
+// The first value of a line, which readers never unquote: written as it is,
+// but a TAB becomes a blank and so does the CR of a CR LF.
+QByteArray firstValue(QByteArrayView value);
 
 // One line with its CR LF.
 QByteArray formatLine(const QList<QByteArray> &values, LineStyle style);
 
 // A malformed exchange text: names the file and the line it starts at.
-class FormatError : public std::runtime_error {
+class FormatError : public base::Error {
 public:
-    FormatError(const QString &message, int line)
-        : std::runtime_error(message.toStdString()), m_message(message), m_line(line) {}
-    const QString &message() const { return m_message; }
+    FormatError(const QString &message, int line) : base::Error(message), m_line(line) {}
     int line() const { return m_line; }
 
 private:
-    QString m_message;
     int m_line;
 };
 
@@ -60,12 +62,19 @@ struct TextRow {
     QList<QByteArray> values;    // exactly `columns` values; missing ones are empty
 };
 
-// Reads an exchange text into rows of `columns` values.  A value beginning
-// with a quote runs to its closing quote (TAB, CR and LF inside belong to
-// it); a line ends at LF, with or without CR before it.  Lines that are
-// blank after trimming give no row.  Throws FormatError for a quote that is
-// never closed, text after a closing quote, or a line with more values than
-// `columns`.  `fileName` only names the file in messages.
-QList<TextRow> readExchangeText(QByteArrayView bytes, int columns, const QString &fileName);
+// Reads an exchange text, written in `style`, into rows of `columns`
+// values, as other installations write and read it:
+// - a line ends at CR LF only; a lone CR or LF is part of a value;
+// - the first value of a line is taken as it stands, never unquoted;
+// - a later value beginning with a quote is quoted: it runs, across line
+//   ends, up to a TAB or line end at which its quotes are even, and its
+//   quote pairs become one quote;
+// - the last column is taken to the line end and trimmed, never unquoted,
+//   unless the style is QuotedLast (there it is quoted like the others).
+// A line with fewer values leaves the rest empty; lines that are blank after
+// trimming give no row.  Throws FormatError, naming `fileName` and the line,
+// for a quote that is never closed, text after a closing quote, or a line
+// with more values than `columns`.
+QList<TextRow> readExchangeText(QByteArrayView bytes, int columns, const QString &fileName, LineStyle style);
 
 } // namespace exchange
