@@ -1,15 +1,21 @@
+#include "output/layouts/pages.h"
 #include "output/ui/preview.h"
 #include "output/ui/printform.h"
 #include "recordingsink.h"
 #include "support/printsamples.h"
 #include "support/testseams.h"
 
+#include <QDir>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -136,7 +142,7 @@ TEST_F(PrintFormTest, ListPagesPrintOneJobPerPageKeepingTheRunningNumbers)
 
 TEST_F(PrintFormTest, WholeFormPrintsCoverDataPagesAndListsInOrder)
 {
-    form.setRecord(testsupport::richPrintRecord(true, 3, 14));
+    form.setRecord(testsupport::richPrintRecord(true, 3, 27));
     form.show();
     button("zBitBtn4")->click();
     EXPECT_EQ(sink.chooses, 0);
@@ -149,31 +155,74 @@ TEST_F(PrintFormTest, WholeFormPrintsCoverDataPagesAndListsInOrder)
     EXPECT_EQ(numbers, (QStringList{"layout", "1", "2", "3", "4", "5", "6", "7--1", "7--2", "7--3"}));
 
     sink.jobs.clear();
-    form.setRecord(testsupport::richPrintRecord(false, 1, 1));
+    form.setRecord(testsupport::richPrintRecord(false, 1, 14));
     button("zBitBtn12")->click();
     EXPECT_EQ(sink.reports(), (QStringList{"rjfm1[1-1]", "rjPrint03[1-1]", "rjPrint05[1-1]", "rjPrint06[1-1]",
                                            "rjPrint07[1-1]", "rjPrint08[1-1]", "rjPrint09[1-1]", "rjPrint09[2-2]"}));
 }
 
-TEST_F(PrintFormTest, AFailingFillEndsTheWholePrintAfterThePagesAlreadyPrinted)
+// Every page is filled before the first job goes out: a page that cannot be
+// filled stops the whole form with its message and nothing printed.  A
+// printer that refuses a job is named with the reason; jobs it took are
+// named on the status line.
+TEST_F(PrintFormTest, TheDialogSaysWhereTheJobsWentOrWhyThePrinterRefusedThem)
 {
-    output::PrintRecord r = testsupport::richPrintRecord(true);
-    r.classificationError = QStringLiteral("xkfl.dbf 无法打开");
+    output::PrintRecord r = testsupport::richPrintRecord(true, 20, 3);
     form.setRecord(r);
     form.show();
-    seams.expectMessage(QStringLiteral("xkfl.dbf 无法打开"), platform::Ok);
     button("zBitBtn4")->click();
-    EXPECT_EQ(sink.reports(), QStringList{"yyfm1[1-1]"});
+    EXPECT_EQ(form.lblStatus->text(), QStringLiteral("“全文打印”已送往打印机“测试打印机”：9 个打印任务，共 9 页。"));
+    button("zBitBtn2")->click();
+    EXPECT_EQ(form.lblStatus->text(), QStringLiteral("“成果完成人员名单”已送往打印机“测试打印机”：2 个打印任务，共 2 页。"));
+    form.hide();
+    form.show();
+    EXPECT_TRUE(form.lblStatus->text().isEmpty());
+
+    sink.jobs.clear();
+    r.subjectError = QStringLiteral("在 /data 中找不到数据表 xkfl.dbf");
+    form.setRecord(r);
+    seams.expectMessage(QStringLiteral("在 /data 中找不到数据表 xkfl.dbf"), platform::Ok);
+    button("zBitBtn4")->click();
+    EXPECT_TRUE(sink.jobs.empty());
 
     sink.failing = true;
-    seams.expectMessage(QStringLiteral("打印机无法启动"), platform::Ok);
+    seams.expectMessage(QStringLiteral("打印机“测试打印机”没有接受打印任务：打印机不接受新的打印任务。"), platform::Ok);
     button("zBitBtn9")->click();
+    EXPECT_TRUE(form.lblStatus->text().isEmpty());
+    sink.printer.clear();
+    seams.expectMessage(QStringLiteral("无法直接打印"), platform::Ok);
+    button("zBitBtn9")->click();
+}
+
+// A value longer than its box is named, with how much of it is lost, before
+// anything is printed; the person may stop there.
+TEST_F(PrintFormTest, ValuesThatDoNotPrintWholeAreNamedBeforePrinting)
+{
+    TPrintForm real([](const QString &instance) { return layouts::buildPage(QLatin1Char('T') + instance); });
+    output::PrintRecord r = testsupport::richPrintRecord(true);
+    r.record.set(QStringLiteral("ITEM_13_1"), QString(6000, QChar(0x7814)));
+    real.setRecord(r);
+    real.show();
+    QString asked;
+    seams.expectMessage(QStringLiteral("第9页“成果简介”：约"), [&](const platform::MessageCall &c) {
+        asked = c.text;
+        return int(platform::No);
+    });
+    real.findChild<QPushButton *>(QStringLiteral("zBitBtn10"))->click();
+    EXPECT_TRUE(sink.jobs.empty());
+    EXPECT_EQ(real.lblStatus->text(), QStringLiteral("没有打印。"));
+    const int lost = QRegularExpression(QStringLiteral("约 (\\d+) 字")).match(asked).captured(1).toInt();
+    EXPECT_GT(lost, 1000);
+    EXPECT_LT(lost, 6000);
+    seams.expectMessage(QStringLiteral("成果简介"), platform::Yes);
+    real.findChild<QPushButton *>(QStringLiteral("zBitBtn10"))->click();
+    EXPECT_EQ(sink.reports(), QStringList{"yyPrint09[1-1]"});
 }
 
 TEST_F(PrintFormTest, PreviewMovesBetweenPagesPrintsAndSavesTheWholeForm)
 {
     QTemporaryDir dir;
-    form.setRecord(testsupport::richPrintRecord(true, 0, 14));
+    form.setRecord(testsupport::richPrintRecord(true, 0, 27));
     form.show();
     seams.answerFileDialog(dir.filePath(QStringLiteral("form")));
     seams.onModal(QStringLiteral("ReportPreview"), [&](QDialog *d) {
@@ -186,7 +235,11 @@ TEST_F(PrintFormTest, PreviewMovesBetweenPagesPrintsAndSavesTheWholeForm)
         EXPECT_EQ(p->document().pages[2].text(QStringLiteral("QRSysData1")), QStringLiteral("11--3"));
         EXPECT_FALSE(p->view->pixmap().isNull());
         p->btnPrint->click();
+        EXPECT_EQ(p->lblStatus->text(), QStringLiteral("已送往打印机“测试打印机”，共 3 页。"));
         p->btnSavePdf->click();
+        EXPECT_TRUE(p->lblStatus->text().startsWith(QStringLiteral("已保存为 ")));
+        EXPECT_TRUE(p->lblStatus->text().contains(QStringLiteral("form.pdf")));
+        EXPECT_TRUE(p->lblCuts->isHidden());
         return 1;
     });
     button("BitBtn39")->click(); // committee preview
@@ -203,8 +256,47 @@ TEST_F(PrintFormTest, PreviewMovesBetweenPagesPrintsAndSavesTheWholeForm)
     button("BitBtn39")->click();
     EXPECT_TRUE(sink.jobs.empty()); // the print dialog cancelled: nothing printed
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("form.pdf"))));
+    // "保存PDF" proposes the record's name and family in the home folder.
     ASSERT_EQ(seams.fileDialogs().size(), 1u);
     EXPECT_TRUE(seams.fileDialogs()[0].save);
+    EXPECT_EQ(seams.fileDialogs()[0].folder,
+              QDir::home().filePath(QStringLiteral("高寒地区复合材料桥面铺装关键技术研究与应用-科技成果登记表（应用技术类）.pdf")));
+}
+
+// The preview fits the screen it opens on, with its buttons and status line
+// in sight, opens every page at its top, and names what does not print.
+TEST_F(PrintFormTest, PreviewFitsTheScreenOpensPagesAtTheTopAndNamesCutValues)
+{
+    TPrintForm real([](const QString &instance) { return layouts::buildPage(QLatin1Char('T') + instance); });
+    output::PrintRecord r = testsupport::richPrintRecord(false, 30, 3);
+    r.record.set(QStringLiteral("ITEM_13_1"), QString(6000, QChar(0x7814)));
+    real.setRecord(r);
+    real.show();
+    seams.onModal(QStringLiteral("ReportPreview"), [&](QDialog *d) {
+        auto *p = static_cast<output::ReportPreview *>(d);
+        const QRect screen = p->screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(p->frameGeometry())) << p->frameGeometry().height() << " on " << screen.height();
+        EXPECT_TRUE(screen.contains(p->lblStatus->mapToGlobal(QPoint(0, 0))));
+        auto *bar = p->findChild<QScrollArea *>()->verticalScrollBar();
+        EXPECT_GT(bar->maximum(), 0);
+        bar->setValue(bar->maximum());
+        p->btnNext->click();
+        EXPECT_EQ(bar->value(), 0);
+        EXPECT_TRUE(p->lblCuts->isHidden());
+        return 1;
+    });
+    real.findChild<QPushButton *>(QStringLiteral("BitBtn24"))->click(); // the persons list, two sheets
+    seams.onModal(QStringLiteral("ReportPreview"), [&](QDialog *d) {
+        auto *p = static_cast<output::ReportPreview *>(d);
+        EXPECT_FALSE(p->lblCuts->isHidden());
+        EXPECT_TRUE(p->lblCuts->text().contains(QStringLiteral("第7页“成果简介”：约 "))) << qPrintable(p->lblCuts->text());
+        // Saving the form names the cut value first; "否" saves nothing.
+        p->btnSavePdf->click();
+        return 1;
+    });
+    seams.expectMessage(QStringLiteral("是否仍然保存？"), platform::No);
+    real.findChild<QPushButton *>(QStringLiteral("BitBtn23"))->click(); // the abstract
+    EXPECT_TRUE(seams.fileDialogs().empty());
 }
 
 // With SORVEL_SHOTS set to a folder, the dialog's panels and a preview are
@@ -222,6 +314,8 @@ TEST_F(PrintFormTest, PanelsAsPictures)
     form.ShowPanel(5);
     form.Button4->click();
     form.grab().save(folder + QStringLiteral("/panel3.png"));
+    button("zBitBtn2")->click();
+    form.grab().save(folder + QStringLiteral("/panel3-printed.png"));
     form.setRecord(testsupport::richPrintRecord(false));
     form.ShowPanel(5);
     form.Button4->click();
@@ -259,7 +353,10 @@ TEST(PrinterSink, PrintsTheChosenPagesThroughThePrintDialog)
     pages.setRecord(testsupport::richPrintRecord(true, 20));
     const report::Document doc = pages.direct(Family::Applied, output::PrintPages::indexOf(Family::Applied, QStringLiteral("10")));
     ASSERT_EQ(doc.pageCount(), 2);
-    ASSERT_TRUE(output::printSink().print(doc, 2, 2, output::PrintSink::Printer::Chosen));
+    const output::PrintResult printed = output::printSink().print(doc, 2, 2, output::PrintSink::Printer::Chosen);
+    ASSERT_TRUE(printed.ok);
+    EXPECT_EQ(printed.printer, pdf);
+    EXPECT_EQ(printed.pages, 1);
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     ASSERT_TRUE(p.waitForFinished(30000));
@@ -280,6 +377,9 @@ TEST(PrinterSink, DirectPrintWithoutADefaultPrinterFails)
     output::PrintPages pages(stubPage);
     pages.setRecord(testsupport::richPrintRecord(true));
     const report::Document doc = pages.direct(Family::Applied, output::PrintPages::indexOf(Family::Applied, QStringLiteral("3")));
-    EXPECT_FALSE(output::printSink().print(doc, 1, 1, output::PrintSink::Printer::Default));
+    const output::PrintResult r = output::printSink().print(doc, 1, 1, output::PrintSink::Printer::Default);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.printer.isEmpty());
+    EXPECT_EQ(r.reason, QStringLiteral("系统没有设置默认打印机"));
     seams.verifyAllUsed(); // no dialog was shown
 }
