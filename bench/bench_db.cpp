@@ -88,8 +88,7 @@ void runProcess(const QStringList &argv, QByteArray *out = nullptr)
     if (rc != 0)
         throw std::runtime_error(std::string("cannot start ") + args[0] + ": " + std::strerror(rc));
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     if (out) {
         QFile f(QString::fromLocal8Bit(tmpl));
         f.open(QIODevice::ReadOnly);
@@ -114,7 +113,7 @@ struct Row {
     QString what;
     double seconds;
     QString baseline;
-    double baseSeconds;   // 0: no baseline
+    double baseSeconds; // 0: no baseline
     QString goal;
 };
 
@@ -146,12 +145,14 @@ int main(int argc, char **argv)
         else if (!a.startsWith("--") && folder.isEmpty())
             folder = QString::fromLocal8Bit(a);
         else {
-            std::fprintf(stderr, "usage: bench_db FOLDER [--repeats N] [--py-repeats N] [--python PATH] [--markdown FILE]\n");
+            std::fprintf(stderr,
+                         "usage: bench_db FOLDER [--repeats N] [--py-repeats N] [--python PATH] [--markdown FILE]\n");
             return 2;
         }
     }
     if (folder.isEmpty()) {
-        std::fprintf(stderr, "usage: bench_db FOLDER [--repeats N] [--py-repeats N] [--python PATH] [--markdown FILE]\n");
+        std::fprintf(stderr,
+                     "usage: bench_db FOLDER [--repeats N] [--py-repeats N] [--python PATH] [--markdown FILE]\n");
         return 2;
     }
     folder = QDir(folder).absolutePath();
@@ -165,8 +166,8 @@ int main(int argc, char **argv)
         copyTable(folder, work);
         const qint64 dbfBytes = QFileInfo(workDbf).size();
         const qint64 dbtBytes = QFileInfo(work + QStringLiteral("/kjcg.dbt")).size();
-        std::printf("table: %s, kjcg.dbf %.1f MB, kjcg.dbt %.1f MB, %d repeats (median)\n",
-                    qPrintable(work), dbfBytes / 1e6, dbtBytes / 1e6, repeats);
+        std::printf("table: %s, kjcg.dbf %.1f MB, kjcg.dbt %.1f MB, %d repeats (median)\n", qPrintable(work),
+                    dbfBytes / 1e6, dbtBytes / 1e6, repeats);
 
         // Warm the page cache.
         runProcess({QStringLiteral("cat"), workDbf, work + QStringLiteral("/kjcg.dbt")});
@@ -259,7 +260,8 @@ int main(int argc, char **argv)
             int fd = ::open(QFile::encodeName(workDbf).constData(), O_RDWR | O_CLOEXEC);
             std::vector<char> rec(static_cast<size_t>(recLen));
             for (qint64 off : offsets) {
-                if (::pread(fd, rec.data(), rec.size(), off) != recLen || ::pwrite(fd, rec.data(), rec.size(), off) != recLen)
+                if (::pread(fd, rec.data(), rec.size(), off) != recLen
+                    || ::pwrite(fd, rec.data(), rec.size(), off) != recLen)
                     throw std::runtime_error("raw rewrite failed");
             }
             ::fdatasync(fd);
@@ -296,7 +298,8 @@ int main(int argc, char **argv)
                 [&] {
                     runProcess({QStringLiteral("cp"), workDbf, work + QStringLiteral("/kjcg.dbt"), cpDir});
                     if (syncAfter)
-                        runProcess({QStringLiteral("sync"), cpDir + QStringLiteral("/kjcg.dbf"), cpDir + QStringLiteral("/kjcg.dbt")});
+                        runProcess({QStringLiteral("sync"), cpDir + QStringLiteral("/kjcg.dbf"),
+                                    cpDir + QStringLiteral("/kjcg.dbt")});
                 },
                 [&] {
                     QDir(cpDir).removeRecursively();
@@ -308,17 +311,19 @@ int main(int argc, char **argv)
         const double tCpSync = cpBoth(true);
         rows.push_back({QStringLiteral("pack (exclusive open, %1 rows kept, 10% deleted)").arg(packedRows), tPack,
                         QStringLiteral("cp kjcg.dbf kjcg.dbt DIR/"), tCp, QStringLiteral("<= 3x")});
-        rows.push_back({QStringLiteral("pack (same)"), tPack, QStringLiteral("cp + sync of the copies"), tCpSync, QString()});
+        rows.push_back(
+            {QStringLiteral("pack (same)"), tPack, QStringLiteral("cp + sync of the copies"), tCpSync, QString()});
         QDir(cpDir).removeRecursively();
         QDir(packDir).removeRecursively();
 
         // 5. A Python reader doing the list query's work.
         if (pyRepeats > 0) {
-            const QString script = QStringLiteral(
-                "from dbfread import DBF\n"
-                "p = %1\n"
-                "n = sum(1 for r in DBF(p, encoding='gbk') if r['ITEM_CGLB'] == '1' and r['ITEM_4'].startswith('2009'))\n"
-                "print(n)\n").arg(QStringLiteral("'") + workDbf + QStringLiteral("'"));
+            const QString script = QStringLiteral("from dbfread import DBF\n"
+                                                  "p = %1\n"
+                                                  "n = sum(1 for r in DBF(p, encoding='gbk') if r['ITEM_CGLB'] == '1' "
+                                                  "and r['ITEM_4'].startswith('2009'))\n"
+                                                  "print(n)\n")
+                                       .arg(QStringLiteral("'") + workDbf + QStringLiteral("'"));
             QByteArray out;
             std::vector<double> t;
             for (int i = 0; i < pyRepeats; ++i) {
@@ -339,10 +344,12 @@ int main(int argc, char **argv)
         md += QStringLiteral("| measurement | time | baseline | baseline time | ratio | goal |\n");
         md += QStringLiteral("|---|---:|---|---:|---:|---|\n");
         for (const Row &r : rows) {
-            md += QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 |\n")
-                      .arg(r.what, fmtTime(r.seconds), r.baseline, r.baseSeconds > 0 ? fmtTime(r.baseSeconds) : QString(),
-                           r.baseSeconds > 0 ? QStringLiteral("%1x").arg(r.seconds / r.baseSeconds, 0, 'f', 2) : QString(),
-                           r.goal);
+            md +=
+                QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 |\n")
+                    .arg(r.what, fmtTime(r.seconds), r.baseline, r.baseSeconds > 0 ? fmtTime(r.baseSeconds) : QString(),
+                         r.baseSeconds > 0 ? QStringLiteral("%1x").arg(r.seconds / r.baseSeconds, 0, 'f', 2)
+                                           : QString(),
+                         r.goal);
         }
         md += QStringLiteral("\nRewrite: %1 a row for edit/post (loop and final flush, without the query's open).\n")
                   .arg(fmtTime(perRow));

@@ -71,8 +71,7 @@ void copySynced(const QString &from, const QString &to)
     ::close(fd);
 }
 
-template <typename T>
-T median(std::vector<T> v)
+template <typename T> T median(std::vector<T> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -152,14 +151,16 @@ int main(int argc, char **argv)
 
         QFile::remove(cpDir + QStringLiteral("/kjcg.dbf"));
         QFile::remove(cpDir + QStringLiteral("/kjcg.dbt"));
-        const Run c = runProcess({"cp", QFile::encodeName(dbf), QFile::encodeName(dbt), QFile::encodeName(cpDir + QStringLiteral("/"))});
+        const Run c = runProcess(
+            {"cp", QFile::encodeName(dbf), QFile::encodeName(dbt), QFile::encodeName(cpDir + QStringLiteral("/"))});
         cp.push_back(c.ms);
         cpRss.push_back(c.maxRssKb);
 
         QFile::remove(cpDir + QStringLiteral("/kjcg.dbf"));
         QFile::remove(cpDir + QStringLiteral("/kjcg.dbt"));
-        const QByteArray script = "cp '" + QFile::encodeName(dbf) + "' '" + QFile::encodeName(dbt) + "' '" + QFile::encodeName(cpDir)
-                                  + "/' && sync '" + QFile::encodeName(cpDir) + "/kjcg.dbf' '" + QFile::encodeName(cpDir) + "/kjcg.dbt'";
+        const QByteArray script = "cp '" + QFile::encodeName(dbf) + "' '" + QFile::encodeName(dbt) + "' '"
+                                  + QFile::encodeName(cpDir) + "/' && sync '" + QFile::encodeName(cpDir)
+                                  + "/kjcg.dbf' '" + QFile::encodeName(cpDir) + "/kjcg.dbt'";
         cpSync.push_back(runProcess({"sh", "-c", script}).ms);
     }
     QDir(packDir).removeRecursively();

@@ -11,17 +11,17 @@
 //   bench_startup SEED_FOLDER WORK_FOLDER [ROWS] [REPEATS]
 //   bench_startup --run DATA_FOLDER      the measured process
 
+#include "app/startup.h"
 #include "data/dm.h"
 #include "db/dataset.h"
 #include "db/error.h"
-#include "app/startup.h"
 #include "platform/widgets/windowseams.h"
 
-#include <QComboBox>
 #include "platform/core/seams.h"
 #include "seed_loader.h"
 #include "shell/formwel.h"
 #include "shell/mainform.h"
+#include <QComboBox>
 
 #include <QApplication>
 #include <QDialog>
@@ -56,7 +56,8 @@ public:
     QString fileDialog(QWidget *p, const platform::FileDialogCall &c) override { return m_real.fileDialog(p, c); }
     QDateTime now() override { return m_real.now(); }
     void sleepMs(int ms) override { m_real.sleepMs(ms); }
-    bool startProgram(const QString &a, const QStringList &b, const QString &c, const platform::ProgramFailed &d) override
+    bool startProgram(const QString &a, const QStringList &b, const QString &c,
+                      const platform::ProgramFailed &d) override
     {
         return m_real.startProgram(a, b, c, d);
     }
@@ -80,11 +81,11 @@ void fillRecords(const QString &data, int rows)
 {
     const QStringList names = {QStringLiteral("高效节能电机控制系统研究"), QStringLiteral("水稻抗病新品种选育与推广"),
                                QStringLiteral("城市供水管网智能监测平台"), QStringLiteral("新型复合材料制备工艺"),
-                               QStringLiteral("区域科技创新政策研究"), QStringLiteral("中药有效成分分析方法")};
+                               QStringLiteral("区域科技创新政策研究"),     QStringLiteral("中药有效成分分析方法")};
     const QStringList orgs = {QStringLiteral("湖北省青岚应用技术研究院"), QStringLiteral("华中农业科学研究所"),
                               QStringLiteral("江汉大学材料工程学院")};
-    const QStringList people = {QStringLiteral("张伟"), QStringLiteral("王芳"), QStringLiteral("李娜"), QStringLiteral("刘洋"),
-                                QStringLiteral("陈静"), QStringLiteral("杨帆")};
+    const QStringList people = {QStringLiteral("张伟"), QStringLiteral("王芳"), QStringLiteral("李娜"),
+                                QStringLiteral("刘洋"), QStringLiteral("陈静"), QStringLiteral("杨帆")};
     std::mt19937 rng(7);
     db::Table t, p;
     t.setDatabaseName(data);
@@ -101,11 +102,13 @@ void fillRecords(const QString &data, int rows)
         t.append();
         t.fieldByName(QStringLiteral("ITEM_4")).setAsString(key);
         t.fieldByName(QStringLiteral("ITEM_DQDM")).setAsString(QStringLiteral("."));
-        t.fieldByName(QStringLiteral("ITEM_CGLB")).setAsString(i < 5000 ? QStringLiteral("1") : QString::number(1 + rng() % 3));
+        t.fieldByName(QStringLiteral("ITEM_CGLB"))
+            .setAsString(i < 5000 ? QStringLiteral("1") : QString::number(1 + rng() % 3));
         t.fieldByName(QStringLiteral("ITEM_3")).setAsString(names[int(rng() % names.size())] + QString::number(i));
         t.fieldByName(QStringLiteral("ITEM_9")).setAsString(orgs[int(rng() % orgs.size())]);
         t.fieldByName(QStringLiteral("ITEM_14")).setAsString(QStringLiteral("节能;控制;监测"));
-        t.fieldByName(QStringLiteral("ITEM_13_1")).setAsString(names[int(rng() % names.size())].repeated(1 + int(rng() % 20)));
+        t.fieldByName(QStringLiteral("ITEM_13_1"))
+            .setAsString(names[int(rng() % names.size())].repeated(1 + int(rng() % 20)));
         t.fieldByName(QStringLiteral("ITEM_141")).setAsFloat(double(rng() % 100000) / 100);
         t.post();
         // One record in ten (never of the listed year) is deleted with its persons.
@@ -209,7 +212,8 @@ double median(std::vector<double> v)
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--run")
         return runProgram(QString::fromLocal8Bit(argv[2]));
@@ -240,15 +244,18 @@ int main(int argc, char *argv[])
         QDir().mkpath(run);
         QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), data, run + QStringLiteral("/data")});
         QProcess::execute(QStringLiteral("sync"), {});
-        cat.push_back(timeProcess(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cat '%1'/data/* > /dev/null").arg(run)}));
+        cat.push_back(timeProcess(QStringLiteral("sh"),
+                                  {QStringLiteral("-c"), QStringLiteral("cat '%1'/data/* > /dev/null").arg(run)}));
         first.push_back(timeProcess(self, {QStringLiteral("--run"), run + QStringLiteral("/data")}));
         again.push_back(timeProcess(self, {QStringLiteral("--run"), run + QStringLiteral("/data")}));
     }
     const double f = median(first), a = median(again), k = median(cat);
-    std::printf("| start-up to first paint, first start after deletions (%d records, packs) | %.1f ms | cat of the data folder | %.1f ms | %.2fx |\n",
+    std::printf("| start-up to first paint, first start after deletions (%d records, packs) | %.1f ms | cat of the "
+                "data folder | %.1f ms | %.2fx |\n",
                 rows, f, k, f / k);
-    std::printf("| start-up to first paint, next start (%d records) | %.1f ms | cat of the data folder | %.1f ms | %.2fx |\n",
-                rows, a, k, a / k);
+    std::printf(
+        "| start-up to first paint, next start (%d records) | %.1f ms | cat of the data folder | %.1f ms | %.2fx |\n",
+        rows, a, k, a / k);
     std::fflush(stdout);
 
     QuickSplash seams(platform::seams());
@@ -294,7 +301,8 @@ int main(int argc, char *argv[])
     platform::install(nullptr);
     QDir(run).removeRecursively();
     const double w = median(window), g = median(engine);
-    std::printf("| year list refreshed and renumbered (%d records) | %.1f ms | engine list query + NO rewrite | %.1f ms | %.2fx |\n",
+    std::printf("| year list refreshed and renumbered (%d records) | %.1f ms | engine list query + NO rewrite | %.1f "
+                "ms | %.2fx |\n",
                 listed, w, g, w / g);
     return 0;
 }

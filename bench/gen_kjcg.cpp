@@ -28,31 +28,28 @@
 namespace {
 
 const char *const kWords[] = {
-    "研究", "技术", "系统", "应用", "开发", "方法", "分析", "设计", "新型", "高效",
-    "材料", "工艺", "装置", "控制", "检测", "智能", "农业", "水稻", "小麦", "玉米",
-    "品种", "选育", "栽培", "病虫害", "防治", "环境", "保护", "污染", "治理", "能源",
-    "节能", "减排", "信息", "网络", "数据", "平台", "建设", "示范", "推广", "机械",
-    "制造", "自动化", "生物", "医药", "临床", "诊断", "治疗", "中药", "化学", "合成",
-    "催化", "电子", "通信", "软件", "集成", "优化", "评价", "关键", "基础", "理论",
-    "实验", "模型", "资源", "利用", "开采", "矿山", "安全", "监测", "预警", "水利",
-    "工程", "桥梁", "道路", "交通", "城市", "规划", "综合", "产业化", "及其", "基于",
+    "研究", "技术", "系统", "应用", "开发", "方法",   "分析", "设计", "新型", "高效", "材料", "工艺",
+    "装置", "控制", "检测", "智能", "农业", "水稻",   "小麦", "玉米", "品种", "选育", "栽培", "病虫害",
+    "防治", "环境", "保护", "污染", "治理", "能源",   "节能", "减排", "信息", "网络", "数据", "平台",
+    "建设", "示范", "推广", "机械", "制造", "自动化", "生物", "医药", "临床", "诊断", "治疗", "中药",
+    "化学", "合成", "催化", "电子", "通信", "软件",   "集成", "优化", "评价", "关键", "基础", "理论",
+    "实验", "模型", "资源", "利用", "开采", "矿山",   "安全", "监测", "预警", "水利", "工程", "桥梁",
+    "道路", "交通", "城市", "规划", "综合", "产业化", "及其", "基于",
 };
 const char *const kPlaces[] = {
-    "北京", "上海", "天津", "重庆", "河北", "山西", "辽宁", "吉林", "黑龙江", "江苏",
-    "浙江", "安徽", "福建", "江西", "山东", "河南", "湖北", "湖南", "广东", "海南",
-    "四川", "贵州", "云南", "陕西", "甘肃", "青海",
+    "北京", "上海", "天津", "重庆", "河北", "山西", "辽宁", "吉林", "黑龙江", "江苏", "浙江", "安徽", "福建",
+    "江西", "山东", "河南", "湖北", "湖南", "广东", "海南", "四川", "贵州",   "云南", "陕西", "甘肃", "青海",
 };
 const char *const kOrgKinds[] = {
-    "省农业科学院", "大学", "理工大学", "医科大学", "省科学技术研究院", "市环境监测中心",
-    "机械研究所", "化工研究院", "电子有限公司", "人民医院", "水利水电勘测设计院",
+    "省农业科学院", "大学",       "理工大学",     "医科大学", "省科学技术研究院",   "市环境监测中心",
+    "机械研究所",   "化工研究院", "电子有限公司", "人民医院", "水利水电勘测设计院",
 };
 const char *const kPeople[] = {"张伟", "王芳", "李娜", "刘洋", "陈静", "杨磊", "赵敏", "黄勇", "周杰", "吴霞"};
 
 // The word lists above, in GBK, encoded once.
 struct Pool {
     QVector<QByteArray> items;
-    template <size_t N>
-    explicit Pool(const char *const (&list)[N])
+    template <size_t N> explicit Pool(const char *const (&list)[N])
     {
         for (const char *s : list)
             items << db::gbk::encodeLossy(QString::fromUtf8(s));
@@ -63,10 +60,26 @@ struct Pool {
     }
 };
 
-const Pool &words() { static const Pool p(kWords); return p; }
-const Pool &places() { static const Pool p(kPlaces); return p; }
-const Pool &orgKinds() { static const Pool p(kOrgKinds); return p; }
-const Pool &people() { static const Pool p(kPeople); return p; }
+const Pool &words()
+{
+    static const Pool p(kWords);
+    return p;
+}
+const Pool &places()
+{
+    static const Pool p(kPlaces);
+    return p;
+}
+const Pool &orgKinds()
+{
+    static const Pool p(kOrgKinds);
+    return p;
+}
+const Pool &people()
+{
+    static const Pool p(kPeople);
+    return p;
+}
 
 int uniform(std::mt19937 &rng, int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
 
@@ -80,10 +93,7 @@ QByteArray chineseText(std::mt19937 &rng, int bytes)
     return db::gbk::cutBytes(s, bytes);
 }
 
-QByteArray orgName(std::mt19937 &rng)
-{
-    return places().pick(rng) + orgKinds().pick(rng);
-}
+QByteArray orgName(std::mt19937 &rng) { return places().pick(rng) + orgKinds().pick(rng); }
 
 QByteArray memoText(std::mt19937 &rng)
 {

@@ -71,14 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (const FixedRow *row : {&fx.full, &fx.blank}) {
             try {
                 bound.matches(*row, &fx.params);
-            } catch (const db::EngineError &) {
-            }
+            } catch (const db::EngineError &) {}
             try {
                 bound.evaluate(*row, &fx.params);
-            } catch (const db::EngineError &) {
-            }
+            } catch (const db::EngineError &) {}
         }
-    } catch (const db::EngineError &) {
-    }
+    } catch (const db::EngineError &) {}
     return 0;
 }

@@ -20,8 +20,13 @@ struct Fixture {
     db::Params params;
     Fixture()
     {
-        const struct { const char *name; char type; int width; int decimals; } fields[] = {
-            {"ITEM_4", 'C', 20, 0}, {"ITEM_DQDM", 'C', 6, 0}, {"ITEM_NO", 'N', 4, 0},
+        const struct {
+            const char *name;
+            char type;
+            int width;
+            int decimals;
+        } fields[] = {
+            {"ITEM_4", 'C', 20, 0},   {"ITEM_DQDM", 'C', 6, 0}, {"ITEM_NO", 'N', 4, 0},
             {"ITEM_190", 'N', 10, 2}, {"ITEM_DATE", 'D', 8, 0}, {"ITEM_180", 'C', 60, 0},
         };
         for (const auto &d : fields) {
@@ -34,8 +39,11 @@ struct Fixture {
             schema.fields.append(f);
         }
         schema.layout();
-        row.values = {db::Value::fromBytes("K2009"), db::Value::fromBytes("D"), db::Value::fromNumber(3),
-                      db::Value(), db::Value::fromDate(QDate(2009, 1, 2)),
+        row.values = {db::Value::fromBytes("K2009"),
+                      db::Value::fromBytes("D"),
+                      db::Value::fromNumber(3),
+                      db::Value(),
+                      db::Value::fromDate(QDate(2009, 1, 2)),
                       db::Value::fromString(QString::fromUtf8("\xe4\xb8\xad\xe6\x96\x87"))};
         params.setText(QStringLiteral("item_4"), QStringLiteral("K2009"));
         params.setText(QStringLiteral("item_dqdm"), QStringLiteral("D"));
@@ -51,8 +59,7 @@ struct Fixture {
                 bound.matches(row, &params);
             else
                 bound.evaluate(row, &params);
-        } catch (const db::EngineError &) {
-        }
+        } catch (const db::EngineError &) {}
     }
 };
 
@@ -77,7 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             for (const auto &v : i->values)
                 fx.evaluate(v, false);
         }
-    } catch (const db::EngineError &) {
-    }
+    } catch (const db::EngineError &) {}
     return 0;
 }

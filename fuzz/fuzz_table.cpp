@@ -78,8 +78,7 @@ void readRow(db::Dataset &t)
             case db::FieldKind::Logical: (void)field.asBoolean(); break;
             default: break;
             }
-        } catch (const db::EngineError &) {
-        }
+        } catch (const db::EngineError &) {}
     }
 }
 
@@ -123,8 +122,7 @@ void exercise(const QString &dir)
     (void)t.warnings();
     try {
         readAll(t);
-    } catch (const db::EngineError &) {
-    }
+    } catch (const db::EngineError &) {}
 
     const db::Schema &schema = t.schema();
     if (schema.count() > 0) {
@@ -134,12 +132,10 @@ void exercise(const QString &dir)
             t.setFiltered(true);
             readAll(t);
             t.setFiltered(false);
-        } catch (const db::EngineError &) {
-        }
+        } catch (const db::EngineError &) {}
         try {
             t.setFilter(QString());
-        } catch (const db::EngineError &) {
-        }
+        } catch (const db::EngineError &) {}
     }
 
     for (int f = 0; f < schema.count(); ++f) {
@@ -163,8 +159,7 @@ void exercise(const QString &dir)
         t.first();
         if (!t.isEmpty())
             t.deleteRecord();
-    } catch (const db::EngineError &) {
-    }
+    } catch (const db::EngineError &) {}
     t.close();
     db::Table x;
     x.setDatabaseName(dir);
@@ -174,8 +169,7 @@ void exercise(const QString &dir)
         x.open();
         if (x.pack())
             readAll(x);
-    } catch (const db::EngineError &) {
-    }
+    } catch (const db::EngineError &) {}
     x.close();
 }
 

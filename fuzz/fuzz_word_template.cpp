@@ -66,12 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         f.close();
     }
     word::documentBookmarks(tpl);
-    const word::FillResult r = word::fillDocument(
-        tpl, doc,
-        {{QStringLiteral("item_3"), QStringLiteral("名称\r\n第二行\t完")},
-         {QStringLiteral("ITEM_3"), QStringLiteral("续")},
-         {QStringLiteral("item_180_1"), QStringLiteral("甲")},
-         {QStringLiteral("a"), QStringLiteral("乙\x01")}});
+    const word::FillResult r = word::fillDocument(tpl, doc,
+                                                  {{QStringLiteral("item_3"), QStringLiteral("名称\r\n第二行\t完")},
+                                                   {QStringLiteral("ITEM_3"), QStringLiteral("续")},
+                                                   {QStringLiteral("item_180_1"), QStringLiteral("甲")},
+                                                   {QStringLiteral("a"), QStringLiteral("乙\x01")}});
     if (r.ok)
         word::filledTexts(tpl, doc);
     QFile::remove(doc);

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int width = 2 + data[0] % 40;
     // Carriage returns are the line separator of the result; a stored text
     // holding one prints it as a line break anyway.
-    const QByteArray text = QByteArray(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1)).replace('\r', ' ');
+    const QByteArray text =
+        QByteArray(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1)).replace('\r', ' ');
     const QByteArray wrapped = TruncNonChiChar1(text, width);
     if (wrapped.isEmpty() || !wrapped.endsWith('\r'))
         abort();

@@ -97,12 +97,14 @@ void install(const QString &staging, const QString &place)
         return;
     }
     if (errno != EEXIST && errno != ENOTEMPTY)
-        throw SeedError(QStringLiteral("Cannot rename %1 to %2: %3").arg(shown(staging), shown(place), systemError(errno)));
+        throw SeedError(
+            QStringLiteral("Cannot rename %1 to %2: %3").arg(shown(staging), shown(place), systemError(errno)));
 
     // The folder holds files of its own: move the tables in beside them.  A
     // hard link never replaces an existing name, so nothing there is lost.
     if (holdsTables(place))
-        throw SeedError(QStringLiteral("Tables appeared in %1 while it was being laid out; it is left as it is").arg(shown(place)));
+        throw SeedError(
+            QStringLiteral("Tables appeared in %1 while it was being laid out; it is left as it is").arg(shown(place)));
     const QDir from(staging), to(place);
     QStringList moved;
     for (const QString &name : from.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
@@ -166,7 +168,9 @@ int loadSeedFile(const QString &seedFile, const QString &dataFolder)
             continue;
         }
         if (cells.size() != fields.size())
-            failAt(seedFile, lineNo, QStringLiteral("%1 cells where the field line names %2 fields").arg(cells.size()).arg(fields.size()));
+            failAt(
+                seedFile, lineNo,
+                QStringLiteral("%1 cells where the field line names %2 fields").arg(cells.size()).arg(fields.size()));
         try {
             table.append();
             for (int c = 0; c < cells.size(); ++c)
@@ -207,12 +211,13 @@ SeedSummary seedDataFolder(const QString &seedFolder, const QString &dataFolder)
     const QString staging = makeStagingFolder(place);
     try {
         data::layOutDataFolder(staging);
-        QHash<QString, QString> seededBy;     // table file -> seed file
+        QHash<QString, QString> seededBy; // table file -> seed file
         for (const QString &name : seedFiles) {
             const QString path = seeds.filePath(name);
             const QString table = tableOf(path).fileName;
             if (seededBy.contains(table))
-                throw SeedError(QStringLiteral("%1: table %2 is already seeded by %3").arg(shown(path), table, seededBy.value(table)));
+                throw SeedError(QStringLiteral("%1: table %2 is already seeded by %3")
+                                    .arg(shown(path), table, seededBy.value(table)));
             seededBy.insert(table, name);
             summary.rows += loadSeedFile(path, staging);
             ++summary.seedFiles;

@@ -19,8 +19,7 @@ namespace seed {
 // ("/…/province.tsv:7: …").
 class SeedError : public std::runtime_error {
 public:
-    explicit SeedError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit SeedError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
     const QString &message() const { return m_message; }
 
 private:
@@ -33,7 +32,7 @@ private:
 int loadSeedFile(const QString &seedFile, const QString &dataFolder);
 
 struct SeedSummary {
-    bool laidOut = false;     // false: the folder already held tables
+    bool laidOut = false; // false: the folder already held tables
     int seedFiles = 0;
     int rows = 0;
 };

@@ -158,30 +158,40 @@ int main(int argc, char **argv)
             names << m.first;
         }
         QFile::remove(texts + QStringLiteral("/alone.arj"));
-        packMs << runArj(QStringList{QStringLiteral("a"), QStringLiteral("-y"), QStringLiteral("-i"), QStringLiteral("-+"),
-                                     QStringLiteral("-2d"), QStringLiteral("alone.arj")} + names, texts);
+        packMs << runArj(QStringList{QStringLiteral("a"), QStringLiteral("-y"), QStringLiteral("-i"),
+                                     QStringLiteral("-+"), QStringLiteral("-2d"), QStringLiteral("alone.arj")}
+                             + names,
+                         texts);
         const QString un = work.filePath(QStringLiteral("un%1").arg(i));
         QDir().mkpath(un);
         unpackMs << runArj({QStringLiteral("e"), QStringLiteral("-y"), QStringLiteral("-i"), QStringLiteral("-+"),
-                            texts + QStringLiteral("/alone.arj")}, un);
-        const ImportTimes it = importInto(work.filePath(QStringLiteral("import%1").arg(i)), out + QStringLiteral("/cgsbqy.arj"), arj);
+                            texts + QStringLiteral("/alone.arj")},
+                           un);
+        const ImportTimes it =
+            importInto(work.filePath(QStringLiteral("import%1").arg(i)), out + QStringLiteral("/cgsbqy.arj"), arj);
         importUnpack << it.unpack;
         importLoad << it.load;
         importSave << it.save;
     }
-    std::printf("records: %d (each with 3 persons, 2 organisations, 2 committee members, 1 patent); text files %.1f MB\n",
-                records, textBytes / 1e6);
+    std::printf(
+        "records: %d (each with 3 persons, 2 organisations, 2 committee members, 1 patent); text files %.1f MB\n",
+        records, textBytes / 1e6);
     std::printf("| step | median ms | baseline | baseline ms | ratio |\n|---|---|---|---|---|\n");
     const double pack = median(packMs), unpack = median(unpackMs);
-    std::printf("| export (texts + arj + marks) | %.0f | arj a alone | %.0f | %.2f |\n", median(exportMs), pack, median(exportMs) / pack);
-    std::printf("| export texts only | %.0f | arj a alone | %.0f | %.2f |\n", median(textsMs), pack, median(textsMs) / pack);
-    std::printf("| import unpack (list + arj e + copy) | %.0f | arj e alone | %.0f | %.2f |\n", median(importUnpack), unpack,
-                median(importUnpack) / unpack);
-    std::printf("| import load into staging | %.0f | arj e alone | %.0f | %.2f |\n", median(importLoad), unpack, median(importLoad) / unpack);
-    std::printf("| import save into the tables | %.0f | arj e alone | %.0f | %.2f |\n", median(importSave), unpack, median(importSave) / unpack);
+    std::printf("| export (texts + arj + marks) | %.0f | arj a alone | %.0f | %.2f |\n", median(exportMs), pack,
+                median(exportMs) / pack);
+    std::printf("| export texts only | %.0f | arj a alone | %.0f | %.2f |\n", median(textsMs), pack,
+                median(textsMs) / pack);
+    std::printf("| import unpack (list + arj e + copy) | %.0f | arj e alone | %.0f | %.2f |\n", median(importUnpack),
+                unpack, median(importUnpack) / unpack);
+    std::printf("| import load into staging | %.0f | arj e alone | %.0f | %.2f |\n", median(importLoad), unpack,
+                median(importLoad) / unpack);
+    std::printf("| import save into the tables | %.0f | arj e alone | %.0f | %.2f |\n", median(importSave), unpack,
+                median(importSave) / unpack);
 
     // Import at several sizes: the time per record should stay flat.
-    std::printf("\n| records | unpack ms | load ms | save ms | total ms | us per record |\n|---|---|---|---|---|---|\n");
+    std::printf(
+        "\n| records | unpack ms | load ms | save ms | total ms | us per record |\n|---|---|---|---|---|---|\n");
     for (int n : scale) {
         QTemporaryDir w;
         const QString src = w.filePath(QStringLiteral("src"));
@@ -194,7 +204,8 @@ int main(int argc, char **argv)
         Exporter(src, arj, quiet()).exportRecords(o, all);
         const ImportTimes it = importInto(w.filePath(QStringLiteral("dst")), o + QStringLiteral("/cgsbqy.arj"), arj);
         const double total = it.unpack + it.load + it.save;
-        std::printf("| %d | %.0f | %.0f | %.0f | %.0f | %.1f |\n", n, it.unpack, it.load, it.save, total, total * 1000 / n);
+        std::printf("| %d | %.0f | %.0f | %.0f | %.0f | %.1f |\n", n, it.unpack, it.load, it.save, total,
+                    total * 1000 / n);
     }
     return 0;
 }

@@ -37,10 +37,7 @@ double timeMs(const std::function<void()> &fn)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-report::ReportForm build(const QString &instance)
-{
-    return layouts::buildPage(QLatin1Char('T') + instance);
-}
+report::ReportForm build(const QString &instance) { return layouts::buildPage(QLatin1Char('T') + instance); }
 
 } // namespace
 

@@ -22,7 +22,8 @@ int main(int argc, char **argv)
     const int persons = argc > 2 && !empty ? atoi(argv[2]) : 8;
     const int committee = argc > 3 ? atoi(argv[3]) : 9;
     for (bool applied : {true, false}) {
-        output::PrintPages pages([](const QString &instance) { return layouts::buildPage(QLatin1Char('T') + instance); });
+        output::PrintPages pages(
+            [](const QString &instance) { return layouts::buildPage(QLatin1Char('T') + instance); });
         pages.setRecord(empty ? testsupport::emptyPrintRecord(applied)
                               : testsupport::richPrintRecord(applied, persons, committee, 4, 6));
         const auto docs = pages.wholeForm(applied ? output::Family::Applied : output::Family::Basic);

@@ -12,10 +12,10 @@ const QHash<QString, QString> &sex()
 const QHash<QString, QString> &title()
 {
     static const QHash<QString, QString> t = {
-        {QStringLiteral("1"), QStringLiteral("院士")},     {QStringLiteral("2"), QStringLiteral("正高")},
-        {QStringLiteral("3"), QStringLiteral("副高")},     {QStringLiteral("4"), QStringLiteral("中级")},
-        {QStringLiteral("5"), QStringLiteral("初级")},     {QStringLiteral("9"), QStringLiteral("其他")},
-        {QStringLiteral("a"), QStringLiteral("两院院士")}, {QStringLiteral("b"), QStringLiteral("中科院院士")},
+        {QStringLiteral("1"), QStringLiteral("院士")},      {QStringLiteral("2"), QStringLiteral("正高")},
+        {QStringLiteral("3"), QStringLiteral("副高")},      {QStringLiteral("4"), QStringLiteral("中级")},
+        {QStringLiteral("5"), QStringLiteral("初级")},      {QStringLiteral("9"), QStringLiteral("其他")},
+        {QStringLiteral("a"), QStringLiteral("两院院士")},  {QStringLiteral("b"), QStringLiteral("中科院院士")},
         {QStringLiteral("c"), QStringLiteral("工程院院士")}};
     return t;
 }
@@ -36,9 +36,6 @@ const QHash<QString, QString> &abroad()
     return t;
 }
 
-QString text(const QHash<QString, QString> &table, const QString &code)
-{
-    return table.value(code);
-}
+QString text(const QHash<QString, QString> &table, const QString &code) { return table.value(code); }
 
 } // namespace codetexts

@@ -40,7 +40,8 @@ db::UpdateSQL makeUpdate(const QString &file, const QStringList &setFields, cons
             parts << k + QStringLiteral(" = :OLD_") + k;
         return parts.join(QStringLiteral(" and "));
     };
-    u.modifySQL = QStringLiteral("update \"%1\" set %2 where %3").arg(file, sets.join(QStringLiteral(", ")), where(modifyKey));
+    u.modifySQL =
+        QStringLiteral("update \"%1\" set %2 where %3").arg(file, sets.join(QStringLiteral(", ")), where(modifyKey));
     u.insertSQL = QStringLiteral("insert into \"%1\" (%2) values (%3)")
                       .arg(file, insertFields.join(QStringLiteral(", ")), joinedParams(insertFields));
     u.deleteSQL = QStringLiteral("delete from \"%1\" where %2").arg(file, where(deleteKey));
@@ -52,12 +53,12 @@ db::UpdateSQL makeUpdate(const QString &file, const QStringList &setFields, cons
 const QStringList &TDM::packedFiles()
 {
     static const QStringList files = {
-        QStringLiteral("kjcg.DBF"), QStringLiteral("kjcgtemp.DBF"), QStringLiteral("cgwcr.DBF"),
-        QStringLiteral("cgwcrtemp.DBF"), QStringLiteral("jdwyhmd.DBF"), QStringLiteral("jdwyhmdtemp.DBF"),
-        QStringLiteral("cgwcdw.DBF"), QStringLiteral("cgwcdwtemp.DBF"), QStringLiteral("zlqk.DBF"),
-        QStringLiteral("zlqktemp.DBF"), QStringLiteral("cgwcrNew.dbf"), QStringLiteral("ZTFLH.dbf"),
-        QStringLiteral("XKFL.dbf"), QStringLiteral("LSBW.dbf"), QStringLiteral("DFJHZDXX.DBF"),
-        QStringLiteral("unit.dbf"), QStringLiteral("unitexpert.dbf"), QStringLiteral("gxjs.dbf")};
+        QStringLiteral("kjcg.DBF"),      QStringLiteral("kjcgtemp.DBF"),   QStringLiteral("cgwcr.DBF"),
+        QStringLiteral("cgwcrtemp.DBF"), QStringLiteral("jdwyhmd.DBF"),    QStringLiteral("jdwyhmdtemp.DBF"),
+        QStringLiteral("cgwcdw.DBF"),    QStringLiteral("cgwcdwtemp.DBF"), QStringLiteral("zlqk.DBF"),
+        QStringLiteral("zlqktemp.DBF"),  QStringLiteral("cgwcrNew.dbf"),   QStringLiteral("ZTFLH.dbf"),
+        QStringLiteral("XKFL.dbf"),      QStringLiteral("LSBW.dbf"),       QStringLiteral("DFJHZDXX.DBF"),
+        QStringLiteral("unit.dbf"),      QStringLiteral("unitexpert.dbf"), QStringLiteral("gxjs.dbf")};
     return files;
 }
 
@@ -154,9 +155,8 @@ TDM::TDM(const QString &dataPath, QObject *parent) : QObject(parent)
     T_temp_out.open();
 
     // 5. The dictionary tables behind the lookup fields.
-    for (db::Table *t : {&TblCgwcr_181, &TblCgwcr_183, &TblCgwcr_184, &TblCgwcr_188, &Tbljdwyhmd_191,
-                         &Tbljdwyhmd_193, &Tbljdwyhmd_198, &Tblzlqk_st, &Tblzlqk_ty, &Tblexpert_181,
-                         &Tblexpert_124_1}) {
+    for (db::Table *t : {&TblCgwcr_181, &TblCgwcr_183, &TblCgwcr_184, &TblCgwcr_188, &Tbljdwyhmd_191, &Tbljdwyhmd_193,
+                         &Tbljdwyhmd_198, &Tblzlqk_st, &Tblzlqk_ty, &Tblexpert_181, &Tblexpert_124_1}) {
         at(*t);
         t->open();
     }
@@ -215,18 +215,73 @@ TDM::~TDM()
 void TDM::nameObjects()
 {
 #define NAME(x) x.setObjectName(QStringLiteral(#x))
-    NAME(Qrykjcg); NAME(DSQkjcg); NAME(Tblkjcg); NAME(DSTkjcg); NAME(T_temp_out); NAME(DS_temp_out);
-    NAME(T_temp_in); NAME(DS_temp_in); NAME(QryCgwcdw); NAME(DSQcgwcdw); NAME(QryJdwyhmd); NAME(DSQjdwyhmd);
-    NAME(QryCgwcr); NAME(DSQcgwcr); NAME(TblCgwcdw); NAME(DSTcgwcdw); NAME(Tbljdwyhmd); NAME(DSTjdwyhmd);
-    NAME(TblCgwcr); NAME(DSTcgwcr); NAME(tblzlqk); NAME(DSTzlqk); NAME(TblwcrNew); NAME(DSTwcrNew);
-    NAME(TableWcrTemp); NAME(Tblunit); NAME(DSTunit); NAME(Qryunit); NAME(DSQunit); NAME(Tblexpert);
-    NAME(DSTexpert); NAME(Qryexpert); NAME(DSQexpert); NAME(Qrydwqk); NAME(DSQdwqk); NAME(Tblzdxx);
-    NAME(DSTzdxx); NAME(tblzdxx1); NAME(tblProvince); NAME(tblLsbw); NAME(Tblgxjs); NAME(Table1);
-    NAME(Tztflh2); NAME(Txkfl2); NAME(TblDFJHZDXX); NAME(DSTDFJHZDXX); NAME(QryCheckUp); NAME(Query1);
-    NAME(DataSource1); NAME(Query2); NAME(DataSource2); NAME(tempquery); NAME(tempquery2); NAME(Table2);
-    NAME(DS_null); NAME(Table_pack); NAME(TblCgwcr_181); NAME(TblCgwcr_183); NAME(TblCgwcr_184);
-    NAME(TblCgwcr_188); NAME(Tbljdwyhmd_191); NAME(Tbljdwyhmd_193); NAME(Tbljdwyhmd_198); NAME(Tblzlqk_st);
-    NAME(Tblzlqk_ty); NAME(Tblexpert_181); NAME(Tblexpert_124_1);
+    NAME(Qrykjcg);
+    NAME(DSQkjcg);
+    NAME(Tblkjcg);
+    NAME(DSTkjcg);
+    NAME(T_temp_out);
+    NAME(DS_temp_out);
+    NAME(T_temp_in);
+    NAME(DS_temp_in);
+    NAME(QryCgwcdw);
+    NAME(DSQcgwcdw);
+    NAME(QryJdwyhmd);
+    NAME(DSQjdwyhmd);
+    NAME(QryCgwcr);
+    NAME(DSQcgwcr);
+    NAME(TblCgwcdw);
+    NAME(DSTcgwcdw);
+    NAME(Tbljdwyhmd);
+    NAME(DSTjdwyhmd);
+    NAME(TblCgwcr);
+    NAME(DSTcgwcr);
+    NAME(tblzlqk);
+    NAME(DSTzlqk);
+    NAME(TblwcrNew);
+    NAME(DSTwcrNew);
+    NAME(TableWcrTemp);
+    NAME(Tblunit);
+    NAME(DSTunit);
+    NAME(Qryunit);
+    NAME(DSQunit);
+    NAME(Tblexpert);
+    NAME(DSTexpert);
+    NAME(Qryexpert);
+    NAME(DSQexpert);
+    NAME(Qrydwqk);
+    NAME(DSQdwqk);
+    NAME(Tblzdxx);
+    NAME(DSTzdxx);
+    NAME(tblzdxx1);
+    NAME(tblProvince);
+    NAME(tblLsbw);
+    NAME(Tblgxjs);
+    NAME(Table1);
+    NAME(Tztflh2);
+    NAME(Txkfl2);
+    NAME(TblDFJHZDXX);
+    NAME(DSTDFJHZDXX);
+    NAME(QryCheckUp);
+    NAME(Query1);
+    NAME(DataSource1);
+    NAME(Query2);
+    NAME(DataSource2);
+    NAME(tempquery);
+    NAME(tempquery2);
+    NAME(Table2);
+    NAME(DS_null);
+    NAME(Table_pack);
+    NAME(TblCgwcr_181);
+    NAME(TblCgwcr_183);
+    NAME(TblCgwcr_184);
+    NAME(TblCgwcr_188);
+    NAME(Tbljdwyhmd_191);
+    NAME(Tbljdwyhmd_193);
+    NAME(Tbljdwyhmd_198);
+    NAME(Tblzlqk_st);
+    NAME(Tblzlqk_ty);
+    NAME(Tblexpert_181);
+    NAME(Tblexpert_124_1);
 #undef NAME
 }
 
@@ -295,47 +350,62 @@ void TDM::setUpDatasets()
 
     // Lookup fields.
     const QString xxdm = QStringLiteral("XXDM"), xxmc = QStringLiteral("XXMC");
-    TblCgwcr.addLookupField(QStringLiteral("V_181"), QStringLiteral("性别"), QStringLiteral("ITEM_181"), &TblCgwcr_181, xxdm, xxmc);
-    TblCgwcr.addLookupField(QStringLiteral("V_183"), QStringLiteral("技术职称"), QStringLiteral("ITEM_183"), &TblCgwcr_183, xxdm, xxmc);
-    TblCgwcr.addLookupField(QStringLiteral("V_184"), QStringLiteral("文化程度"), QStringLiteral("ITEM_184"), &TblCgwcr_184, xxdm, xxmc);
-    TblCgwcr.addLookupField(QStringLiteral("V_188"), QStringLiteral("是否留学归国"), QStringLiteral("ITEM_188"), &TblCgwcr_188, xxdm, xxmc);
-    Tbljdwyhmd.addLookupField(QStringLiteral("V_191"), QStringLiteral("鉴定会职务"), QStringLiteral("ITEM_191"), &Tbljdwyhmd_191, xxmc, xxdm);
-    Tbljdwyhmd.addLookupField(QStringLiteral("V_193"), QStringLiteral("性别"), QStringLiteral("ITEM_193"), &Tbljdwyhmd_193, xxdm, xxmc);
-    Tbljdwyhmd.addLookupField(QStringLiteral("V_198"), QStringLiteral("技术职称"), QStringLiteral("ITEM_198"), &Tbljdwyhmd_198, xxdm, xxmc);
-    tblzlqk.addLookupField(QStringLiteral("V_st"), QStringLiteral("专利状况"), QStringLiteral("PATENT_ST"), &Tblzlqk_st, xxdm, xxmc);
-    tblzlqk.addLookupField(QStringLiteral("V_ty"), QStringLiteral("专利类型"), QStringLiteral("PATENT_TY"), &Tblzlqk_ty, xxdm, xxmc);
-    Tblexpert.addLookupField(QStringLiteral("V_181"), QStringLiteral("性别"), QStringLiteral("item_181"), &TblCgwcr_181, QStringLiteral("xxdm"), QStringLiteral("xxmc"));
-    Tblexpert.addLookupField(QStringLiteral("V_124_1"), QStringLiteral("研究领域"), QStringLiteral("item_124_1"), &Tblexpert_124_1, QStringLiteral("xxdm"), QStringLiteral("xxmc"));
+    TblCgwcr.addLookupField(QStringLiteral("V_181"), QStringLiteral("性别"), QStringLiteral("ITEM_181"), &TblCgwcr_181,
+                            xxdm, xxmc);
+    TblCgwcr.addLookupField(QStringLiteral("V_183"), QStringLiteral("技术职称"), QStringLiteral("ITEM_183"),
+                            &TblCgwcr_183, xxdm, xxmc);
+    TblCgwcr.addLookupField(QStringLiteral("V_184"), QStringLiteral("文化程度"), QStringLiteral("ITEM_184"),
+                            &TblCgwcr_184, xxdm, xxmc);
+    TblCgwcr.addLookupField(QStringLiteral("V_188"), QStringLiteral("是否留学归国"), QStringLiteral("ITEM_188"),
+                            &TblCgwcr_188, xxdm, xxmc);
+    Tbljdwyhmd.addLookupField(QStringLiteral("V_191"), QStringLiteral("鉴定会职务"), QStringLiteral("ITEM_191"),
+                              &Tbljdwyhmd_191, xxmc, xxdm);
+    Tbljdwyhmd.addLookupField(QStringLiteral("V_193"), QStringLiteral("性别"), QStringLiteral("ITEM_193"),
+                              &Tbljdwyhmd_193, xxdm, xxmc);
+    Tbljdwyhmd.addLookupField(QStringLiteral("V_198"), QStringLiteral("技术职称"), QStringLiteral("ITEM_198"),
+                              &Tbljdwyhmd_198, xxdm, xxmc);
+    tblzlqk.addLookupField(QStringLiteral("V_st"), QStringLiteral("专利状况"), QStringLiteral("PATENT_ST"), &Tblzlqk_st,
+                           xxdm, xxmc);
+    tblzlqk.addLookupField(QStringLiteral("V_ty"), QStringLiteral("专利类型"), QStringLiteral("PATENT_TY"), &Tblzlqk_ty,
+                           xxdm, xxmc);
+    Tblexpert.addLookupField(QStringLiteral("V_181"), QStringLiteral("性别"), QStringLiteral("item_181"), &TblCgwcr_181,
+                             QStringLiteral("xxdm"), QStringLiteral("xxmc"));
+    Tblexpert.addLookupField(QStringLiteral("V_124_1"), QStringLiteral("研究领域"), QStringLiteral("item_124_1"),
+                             &Tblexpert_124_1, QStringLiteral("xxdm"), QStringLiteral("xxmc"));
 
     Query2.setDisplayLabel(QStringLiteral("ITEM_4"), QStringLiteral("成果管理编号"));
     Query2.setDisplayLabel(QStringLiteral("ITEM_3"), QStringLiteral("成果名称"));
 
     // Update objects of the three list queries.
-    UpdateSQL1 = makeUpdate(QStringLiteral("cgwcr.DBF"),
-                            {QStringLiteral("ITEM_180"), QStringLiteral("ITEM_181"), QStringLiteral("ITEM_182"), QStringLiteral("ITEM_185"),
-                             QStringLiteral("ITEM_183"), QStringLiteral("ITEM_184"), QStringLiteral("ITEM_186"), QStringLiteral("ITEM_187"),
-                             QStringLiteral("ITEM_188"), QStringLiteral("ITEM_NO")},
-                            {QStringLiteral("ITEM_4"), QStringLiteral("ITEM_DQDM"), QStringLiteral("ITEM_NO")},
-                            {QStringLiteral("ITEM_4"), QStringLiteral("ITEM_DQDM"), QStringLiteral("ITEM_187"), QStringLiteral("ITEM_180"),
-                             QStringLiteral("ITEM_181"), QStringLiteral("ITEM_182"), QStringLiteral("ITEM_183"), QStringLiteral("ITEM_184"),
-                             QStringLiteral("ITEM_185"), QStringLiteral("ITEM_186"), QStringLiteral("ITEM_188"), QStringLiteral("ITEM_NO")},
-                            {QStringLiteral("ITEM_4"), QStringLiteral("ITEM_DQDM"), QStringLiteral("ITEM_NO")});
+    UpdateSQL1 = makeUpdate(
+        QStringLiteral("cgwcr.DBF"),
+        {QStringLiteral("ITEM_180"), QStringLiteral("ITEM_181"), QStringLiteral("ITEM_182"), QStringLiteral("ITEM_185"),
+         QStringLiteral("ITEM_183"), QStringLiteral("ITEM_184"), QStringLiteral("ITEM_186"), QStringLiteral("ITEM_187"),
+         QStringLiteral("ITEM_188"), QStringLiteral("ITEM_NO")},
+        {QStringLiteral("ITEM_4"), QStringLiteral("ITEM_DQDM"), QStringLiteral("ITEM_NO")},
+        {QStringLiteral("ITEM_4"), QStringLiteral("ITEM_DQDM"), QStringLiteral("ITEM_187"), QStringLiteral("ITEM_180"),
+         QStringLiteral("ITEM_181"), QStringLiteral("ITEM_182"), QStringLiteral("ITEM_183"), QStringLiteral("ITEM_184"),
+         QStringLiteral("ITEM_185"), QStringLiteral("ITEM_186"), QStringLiteral("ITEM_188"), QStringLiteral("ITEM_NO")},
+        {QStringLiteral("ITEM_4"), QStringLiteral("ITEM_DQDM"), QStringLiteral("ITEM_NO")});
     UpdateSQL2 = makeUpdate(QStringLiteral("jdwyhmd.DBF"),
-                            {QStringLiteral("ITEM_190"), QStringLiteral("ITEM_191"), QStringLiteral("ITEM_192"), QStringLiteral("ITEM_195"),
-                             QStringLiteral("ITEM_193"), QStringLiteral("ITEM_194"), QStringLiteral("ITEM_196"), QStringLiteral("ITEM_197"),
-                             QStringLiteral("ITEM_198"), QStringLiteral("ITEM_199")},
+                            {QStringLiteral("ITEM_190"), QStringLiteral("ITEM_191"), QStringLiteral("ITEM_192"),
+                             QStringLiteral("ITEM_195"), QStringLiteral("ITEM_193"), QStringLiteral("ITEM_194"),
+                             QStringLiteral("ITEM_196"), QStringLiteral("ITEM_197"), QStringLiteral("ITEM_198"),
+                             QStringLiteral("ITEM_199")},
                             {QStringLiteral("ITEM_4"), QStringLiteral("ITEM_190")},
-                            {QStringLiteral("ITEM_4"), QStringLiteral("ITEM_DQDM"), QStringLiteral("ITEM_190"), QStringLiteral("ITEM_191"),
-                             QStringLiteral("ITEM_192"), QStringLiteral("ITEM_193"), QStringLiteral("ITEM_194"), QStringLiteral("ITEM_195"),
-                             QStringLiteral("ITEM_196"), QStringLiteral("ITEM_197"), QStringLiteral("ITEM_198"), QStringLiteral("ITEM_199")},
+                            {QStringLiteral("ITEM_4"), QStringLiteral("ITEM_DQDM"), QStringLiteral("ITEM_190"),
+                             QStringLiteral("ITEM_191"), QStringLiteral("ITEM_192"), QStringLiteral("ITEM_193"),
+                             QStringLiteral("ITEM_194"), QStringLiteral("ITEM_195"), QStringLiteral("ITEM_196"),
+                             QStringLiteral("ITEM_197"), QStringLiteral("ITEM_198"), QStringLiteral("ITEM_199")},
                             {QStringLiteral("ITEM_4"), QStringLiteral("ITEM_DQDM"), QStringLiteral("ITEM_190")});
     UpdateSQL3 = makeUpdate(QStringLiteral("cgwcdw.DBF"),
-                            {QStringLiteral("ITEM_170"), QStringLiteral("ITEM_171"), QStringLiteral("ITEM_172"), QStringLiteral("ITEM_173"),
-                             QStringLiteral("ITEM_174"), QStringLiteral("ITEM_175"), QStringLiteral("ITEM_176")},
+                            {QStringLiteral("ITEM_170"), QStringLiteral("ITEM_171"), QStringLiteral("ITEM_172"),
+                             QStringLiteral("ITEM_173"), QStringLiteral("ITEM_174"), QStringLiteral("ITEM_175"),
+                             QStringLiteral("ITEM_176")},
                             {QStringLiteral("ITEM_4"), QStringLiteral("ITEM_176")},
-                            {QStringLiteral("ITEM_4"), QStringLiteral("ITEM_DQDM"), QStringLiteral("ITEM_176"), QStringLiteral("ITEM_170"),
-                             QStringLiteral("ITEM_171"), QStringLiteral("ITEM_172"), QStringLiteral("ITEM_173"), QStringLiteral("ITEM_174"),
-                             QStringLiteral("ITEM_175")},
+                            {QStringLiteral("ITEM_4"), QStringLiteral("ITEM_DQDM"), QStringLiteral("ITEM_176"),
+                             QStringLiteral("ITEM_170"), QStringLiteral("ITEM_171"), QStringLiteral("ITEM_172"),
+                             QStringLiteral("ITEM_173"), QStringLiteral("ITEM_174"), QStringLiteral("ITEM_175")},
                             {QStringLiteral("ITEM_4"), QStringLiteral("ITEM_DQDM"), QStringLiteral("ITEM_176")});
     QryCgwcr.setCachedUpdates(true);
     QryCgwcr.setUpdateObject(&UpdateSQL1);

@@ -33,10 +33,7 @@ using base::errorText;
 
 bool isTenDigitKey(QByteArrayView s) { return s.size() == 10 && base::isAsciiDigits(s); }
 
-QString text(db::Dataset &ds, const QString &field)
-{
-    return ds.fieldByName(field).asString().trimmed();
-}
+QString text(db::Dataset &ds, const QString &field) { return ds.fieldByName(field).asString().trimmed(); }
 
 } // namespace
 

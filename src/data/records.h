@@ -56,9 +56,9 @@ RecordId recordIdOf(db::Dataset &row);
 
 // One table that holds rows of a record.
 struct SubTable {
-    QString exchangeName;        // "CGWCDW": the exchange file and staging table name
-    QString fileName;            // the main table's file: "cgwcdw.DBF"
-    QString orderField;          // the column the record's list pages sort by
+    QString exchangeName; // "CGWCDW": the exchange file and staging table name
+    QString fileName;     // the main table's file: "cgwcdw.DBF"
+    QString orderField;   // the column the record's list pages sort by
 
     // The file of this table in `store` ("cgwcdw.DBF" or "CGWCDWtemp.dbf").
     QString file(Store store) const;

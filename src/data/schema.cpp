@@ -42,32 +42,32 @@ QVector<db::FieldDef> withRecordKey(std::initializer_list<db::FieldDef> rest)
 QVector<db::FieldDef> makeKjcg()
 {
     return {
-        text("ITEM_1", 1), text("ITEM_110", 1), text("ITEM_12", 12), text("ITEM_12_1", 12),
-        text("ITEM_120", 20), date("ITEM_121"), text("ITEM_123", 2), text("ITEM_124_1", 15),
-        text("ITEM_125", 15), text("ITEM_125_1", 7), text("ITEM_126", 50), memo("ITEM_13"),
-        memo("ITEM_13_1"), memo("ITEM_13_2"), memo("ITEM_13_3"), text("ITEM_14", 200),
-        text("ITEM_16", 1), text("ITEM_2", 1), text("ITEM_200", 15), text("ITEM_210", 1),
-        text("ITEM_3", 140), text("ITEM_33", 1), text("ITEM_4", 10), text("ITEM_420", 20),
-        text("ITEM_8", 22), text("ITEM_127", 30), text("ITEM_201", 1), text("ITEM_37", 100),
-        text("ITEM_38", 6), text("ITEM_39", 30), text("ITEM_40", 30), text("ITEM_41", 20),
-        text("ITEM_41_1", 20), text("ITEM_41_2", 30), text("ITEM_41_3", 2), text("ITEM_60", 100),
-        text("ITEM_61", 80), text("ITEM_62", 1), text("ITEM_63", 3), text("ITEM_64", 3),
-        text("ITEM_9", 140), text("ITEM_32", 3), text("ITEM_32_1", 10), text("ITEM_34", 14),
-        real("ITEM_45"), text("ITEM_46", 2), text("ITEM_47", 2), text("ITEM_300", 1),
-        text("ITEM_301", 80), text("ITEM_302", 14), memo("ITEM_303"), text("ITEM_304", 1),
-        text("ITEM_305", 1), text("ITEM_306", 14), text("ITEM_160", 30), text("ITEM_161", 10),
-        text("ITEM_163", 4), real("ITEM_151"), real("ITEM_152"), real("ITEM_153"),
-        real("ITEM_150"), text("ITEM_140", 1), real("ITEM_142"), real("ITEM_143"),
-        real("ITEM_141"), real("ITEM_162"), text("ITEM_130", 80), memo("ITEM_133"),
-        text("ITEM_21", 1), text("ITEM_22", 30), text("ITEM_131", 1), text("ITEM_52", 80),
-        text("ITEM_53", 12), text("ITEM_56", 12), text("ITEM_SJDR", 1), text("ITEM_SJDC", 1),
-        text("ITEM_DQDM", 3), text("ITEM_CGLB", 1), real("ITEM_144"), real("ITEM_145"),
-        real("ITEM_149"), real("ITEM_154"), text("ITEM_128", 80), text("ITEM_15", 10),
-        text("ITEM_15_1", 10), real("ITEM_142_1"), real("ITEM_142_2"), real("ITEM_142_3"),
-        real("ITEM_XH"), real("ITEM_148"), real("ITEM_243"), real("ITEM_244"),
-        text("ITEM_51_1", 1), smallInt("ITEM_51_2"), smallInt("ITEM_51_3"), real("ITEM_151_1"),
-        real("ITEM_152_1"), text("ITEM_127_1", 140), text("NO", 10), text("item_check", 20),
-        text("outcomeb", 20), text("ITEM_51", 6), text("patent_ty", 6), text("TLinkMan", 20),
+        text("ITEM_1", 1),      text("ITEM_110", 1),     text("ITEM_12", 12),   text("ITEM_12_1", 12),
+        text("ITEM_120", 20),   date("ITEM_121"),        text("ITEM_123", 2),   text("ITEM_124_1", 15),
+        text("ITEM_125", 15),   text("ITEM_125_1", 7),   text("ITEM_126", 50),  memo("ITEM_13"),
+        memo("ITEM_13_1"),      memo("ITEM_13_2"),       memo("ITEM_13_3"),     text("ITEM_14", 200),
+        text("ITEM_16", 1),     text("ITEM_2", 1),       text("ITEM_200", 15),  text("ITEM_210", 1),
+        text("ITEM_3", 140),    text("ITEM_33", 1),      text("ITEM_4", 10),    text("ITEM_420", 20),
+        text("ITEM_8", 22),     text("ITEM_127", 30),    text("ITEM_201", 1),   text("ITEM_37", 100),
+        text("ITEM_38", 6),     text("ITEM_39", 30),     text("ITEM_40", 30),   text("ITEM_41", 20),
+        text("ITEM_41_1", 20),  text("ITEM_41_2", 30),   text("ITEM_41_3", 2),  text("ITEM_60", 100),
+        text("ITEM_61", 80),    text("ITEM_62", 1),      text("ITEM_63", 3),    text("ITEM_64", 3),
+        text("ITEM_9", 140),    text("ITEM_32", 3),      text("ITEM_32_1", 10), text("ITEM_34", 14),
+        real("ITEM_45"),        text("ITEM_46", 2),      text("ITEM_47", 2),    text("ITEM_300", 1),
+        text("ITEM_301", 80),   text("ITEM_302", 14),    memo("ITEM_303"),      text("ITEM_304", 1),
+        text("ITEM_305", 1),    text("ITEM_306", 14),    text("ITEM_160", 30),  text("ITEM_161", 10),
+        text("ITEM_163", 4),    real("ITEM_151"),        real("ITEM_152"),      real("ITEM_153"),
+        real("ITEM_150"),       text("ITEM_140", 1),     real("ITEM_142"),      real("ITEM_143"),
+        real("ITEM_141"),       real("ITEM_162"),        text("ITEM_130", 80),  memo("ITEM_133"),
+        text("ITEM_21", 1),     text("ITEM_22", 30),     text("ITEM_131", 1),   text("ITEM_52", 80),
+        text("ITEM_53", 12),    text("ITEM_56", 12),     text("ITEM_SJDR", 1),  text("ITEM_SJDC", 1),
+        text("ITEM_DQDM", 3),   text("ITEM_CGLB", 1),    real("ITEM_144"),      real("ITEM_145"),
+        real("ITEM_149"),       real("ITEM_154"),        text("ITEM_128", 80),  text("ITEM_15", 10),
+        text("ITEM_15_1", 10),  real("ITEM_142_1"),      real("ITEM_142_2"),    real("ITEM_142_3"),
+        real("ITEM_XH"),        real("ITEM_148"),        real("ITEM_243"),      real("ITEM_244"),
+        text("ITEM_51_1", 1),   smallInt("ITEM_51_2"),   smallInt("ITEM_51_3"), real("ITEM_151_1"),
+        real("ITEM_152_1"),     text("ITEM_127_1", 140), text("NO", 10),        text("item_check", 20),
+        text("outcomeb", 20),   text("ITEM_51", 6),      text("patent_ty", 6),  text("TLinkMan", 20),
         text("TLinkManTe", 30), text("TLinkManEm", 80),
     };
 }
@@ -75,33 +75,55 @@ QVector<db::FieldDef> makeKjcg()
 QVector<db::FieldDef> makeCgwcdw()
 {
     return withRecordKey({
-        real("ITEM_176"), text("ITEM_170", 80), text("ITEM_171", 80), text("ITEM_172", 20),
-        text("ITEM_173", 20), text("ITEM_174", 20), text("ITEM_175", 20),
+        real("ITEM_176"),
+        text("ITEM_170", 80),
+        text("ITEM_171", 80),
+        text("ITEM_172", 20),
+        text("ITEM_173", 20),
+        text("ITEM_174", 20),
+        text("ITEM_175", 20),
     });
 }
 
 QVector<db::FieldDef> makeCgwcr()
 {
     return withRecordKey({
-        real("ITEM_187"), text("ITEM_180", 20), text("ITEM_181", 1), text("ITEM_182", 14),
-        text("ITEM_183", 1), text("ITEM_184", 1), text("ITEM_185", 80), text("ITEM_186", 160),
-        text("ITEM_188", 1), text("ITEM_NO", 3),
+        real("ITEM_187"),
+        text("ITEM_180", 20),
+        text("ITEM_181", 1),
+        text("ITEM_182", 14),
+        text("ITEM_183", 1),
+        text("ITEM_184", 1),
+        text("ITEM_185", 80),
+        text("ITEM_186", 160),
+        text("ITEM_188", 1),
+        text("ITEM_NO", 3),
     });
 }
 
 QVector<db::FieldDef> makeJdwyhmd()
 {
     return withRecordKey({
-        real("ITEM_190"), text("ITEM_191", 20), text("ITEM_192", 20), text("ITEM_193", 1),
-        text("ITEM_194", 14), text("ITEM_195", 80), text("ITEM_196", 30), text("ITEM_197", 30),
-        text("ITEM_198", 1), text("ITEM_199", 16),
+        real("ITEM_190"),
+        text("ITEM_191", 20),
+        text("ITEM_192", 20),
+        text("ITEM_193", 1),
+        text("ITEM_194", 14),
+        text("ITEM_195", 80),
+        text("ITEM_196", 30),
+        text("ITEM_197", 30),
+        text("ITEM_198", 1),
+        text("ITEM_199", 16),
     });
 }
 
 QVector<db::FieldDef> makeZlqk()
 {
     return withRecordKey({
-        real("ITEM_NO"), text("PATENT_NO", 16), text("PATENT_NAM", 140), text("PATENT_ST", 1),
+        real("ITEM_NO"),
+        text("PATENT_NO", 16),
+        text("PATENT_NAM", 140),
+        text("PATENT_ST", 1),
         text("PATENT_TY", 1),
     });
 }
@@ -110,20 +132,20 @@ QVector<db::FieldDef> makeZlqk()
 QVector<db::FieldDef> makeUnit()
 {
     return {
-        text("item_124_1", 100), memo("unitintrod"), memo("advantage"), memo("chiefexper"),
-        text("item_37", 100), text("item_38", 6), text("item_39", 30), text("item_40", 30),
-        text("item_41", 20), text("item_41_2", 30), text("item_61", 80), text("item_64", 3),
-        text("item_9", 140), text("item_15", 100), text("item_420", 20), text("unitcode", 10),
-        text("unitlevel", 1), integer("endlevel"), text("item_62", 10), text("item_163", 4),
-        text("item_60", 100), text("item_41_3", 2), text("upunitcode", 10), text("item_124_2", 100),
-        text("item_15_1", 100), memo("studydirec"),
+        text("item_124_1", 100), memo("unitintrod"),    memo("advantage"),      memo("chiefexper"),
+        text("item_37", 100),    text("item_38", 6),    text("item_39", 30),    text("item_40", 30),
+        text("item_41", 20),     text("item_41_2", 30), text("item_61", 80),    text("item_64", 3),
+        text("item_9", 140),     text("item_15", 100),  text("item_420", 20),   text("unitcode", 10),
+        text("unitlevel", 1),    integer("endlevel"),   text("item_62", 10),    text("item_163", 4),
+        text("item_60", 100),    text("item_41_3", 2),  text("upunitcode", 10), text("item_124_2", 100),
+        text("item_15_1", 100),  memo("studydirec"),
     };
 }
 
 QVector<db::FieldDef> makeUnitexpert()
 {
     return {
-        text("unitcode", 20), text("item_187", 20), text("item_180", 20), text("item_181", 20),
+        text("unitcode", 20), text("item_187", 20),   text("item_180", 20),  text("item_181", 20),
         text("item_182", 20), text("item_124_1", 20), text("item_186", 160),
     };
 }
@@ -132,18 +154,14 @@ QVector<db::FieldDef> makeUnitexpert()
 QVector<db::FieldDef> makeDwqk()
 {
     return {
-        text("ITEM_9", 140), text("ITEM_420", 20), text("ITEM_37", 100), text("ITEM_38", 6),
-        text("ITEM_39", 30), text("ITEM_40", 30), text("ITEM_41", 20), text("ITEM_41_2", 30),
-        text("ITEM_41_3", 2), text("ITEM_60", 100), text("ITEM_61", 80), text("ITEM_62", 1),
-        text("ITEM_63", 3), text("ITEM_64", 3), text("ITEM_163", 4),
+        text("ITEM_9", 140), text("ITEM_420", 20), text("ITEM_37", 100),  text("ITEM_38", 6),   text("ITEM_39", 30),
+        text("ITEM_40", 30), text("ITEM_41", 20),  text("ITEM_41_2", 30), text("ITEM_41_3", 2), text("ITEM_60", 100),
+        text("ITEM_61", 80), text("ITEM_62", 1),   text("ITEM_63", 3),    text("ITEM_64", 3),   text("ITEM_163", 4),
     };
 }
 
 // Classification trees are read by position: level, code, name.
-QVector<db::FieldDef> makeTree()
-{
-    return {text("jb", 2), text("xxdm", 20), text("xxmc", 100)};
-}
+QVector<db::FieldDef> makeTree() { return {text("jb", 2), text("xxdm", 20), text("xxmc", 100)}; }
 
 QVector<TableSchema> makeAll()
 {
@@ -183,10 +201,7 @@ QVector<TableSchema> makeAll()
 
 } // namespace
 
-QString TableSchema::tableName() const
-{
-    return QFileInfo(fileName).completeBaseName();
-}
+QString TableSchema::tableName() const { return QFileInfo(fileName).completeBaseName(); }
 
 int TableSchema::indexOf(QStringView field) const
 {
@@ -275,10 +290,7 @@ QString layoutMismatch(const TableSchema &expected, const QVector<db::FieldDef> 
     return QString();
 }
 
-QString stagingFileName(const QString &exchangeName)
-{
-    return exchangeName + QStringLiteral("temp.dbf");
-}
+QString stagingFileName(const QString &exchangeName) { return exchangeName + QStringLiteral("temp.dbf"); }
 
 QStringList layOutDataFolder(const QString &folder)
 {
@@ -298,8 +310,9 @@ QStringList layOutDataFolder(const QString &folder)
             const QString memoName = t.tableName() + QStringLiteral(".dbt");
             const QString stray = db::resolveFileName(folder, memoName);
             if (!stray.isEmpty())
-                throw db::EngineError(QStringLiteral("备注文件 %1 旁边没有数据表 %2；请把该备注文件移走，以便新建数据表")
-                                          .arg(QDir::toNativeSeparators(stray), t.fileName));
+                throw db::EngineError(
+                    QStringLiteral("备注文件 %1 旁边没有数据表 %2；请把该备注文件移走，以便新建数据表")
+                        .arg(QDir::toNativeSeparators(stray), t.fileName));
         }
         missing.append(&t);
     }

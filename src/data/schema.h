@@ -14,13 +14,13 @@ namespace data {
 // with, in file order.  The exchange files and the import staging tables are
 // read and written by column position, so the order here is binding.
 struct TableSchema {
-    QString fileName;                 // as the program spells it ("kjcg.DBF")
+    QString fileName; // as the program spells it ("kjcg.DBF")
     QVector<db::FieldDef> fields;
 
-    QString tableName() const;                 // without extension: "kjcg"
-    int indexOf(QStringView field) const;      // any letter case; -1 when absent
+    QString tableName() const;            // without extension: "kjcg"
+    int indexOf(QStringView field) const; // any letter case; -1 when absent
     bool hasMemo() const;
-    db::Schema schema() const;                 // with offsets and record length
+    db::Schema schema() const; // with offsets and record length
 };
 
 // File names of the tables, spelled as the program writes them.  Files are

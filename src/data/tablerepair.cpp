@@ -55,8 +55,9 @@ void copyFolder(const QString &from, const QString &to)
         if (!e.isFile())
             continue; // a pipe or socket holds no data to keep
         if (!QFile::copy(e.absoluteFilePath(), target))
-            throw db::EngineError(QStringLiteral("无法把 %1 复制到 %2").arg(QDir::toNativeSeparators(e.absoluteFilePath()),
-                                                                           QDir::toNativeSeparators(target)));
+            throw db::EngineError(
+                QStringLiteral("无法把 %1 复制到 %2")
+                    .arg(QDir::toNativeSeparators(e.absoluteFilePath()), QDir::toNativeSeparators(target)));
         syncPath(target, false);
     }
     syncPath(to, true);
@@ -68,14 +69,17 @@ TableRepairResult keepReadableRows(const QString &dataPath, const QString &table
 {
     const QString path = db::resolveFileName(dataPath, tableFile);
     if (path.isEmpty())
-        throw db::EngineError(QStringLiteral("在 %2 中找不到数据表 %1").arg(tableFile, QDir::toNativeSeparators(dataPath)));
+        throw db::EngineError(
+            QStringLiteral("在 %2 中找不到数据表 %1").arg(tableFile, QDir::toNativeSeparators(dataPath)));
     db::refuseLinkedTable(path, QFileInfo(path).fileName(), QStringLiteral("修复"));
     TableRepairResult result;
     const QString clean = QDir::cleanPath(dataPath);
-    QString backup = clean + QStringLiteral("-backup-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString backup =
+        clean + QStringLiteral("-backup-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (int n = 2; QFileInfo::exists(backup); ++n)
-        backup = clean + QStringLiteral("-backup-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))
-                 + QLatin1Char('-') + QString::number(n);
+        backup = clean + QStringLiteral("-backup-")
+                 + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + QLatin1Char('-')
+                 + QString::number(n);
     try {
         copyFolder(clean, backup);
     } catch (...) {

@@ -27,15 +27,9 @@ const Schema &Dataset::schema() const
     return m_store ? m_store->schema() : empty;
 }
 
-QString Dataset::tableName() const
-{
-    return m_store ? m_store->name() : objectName();
-}
+QString Dataset::tableName() const { return m_store ? m_store->name() : objectName(); }
 
-QStringList Dataset::warnings() const
-{
-    return m_store ? m_store->warnings() : QStringList();
-}
+QStringList Dataset::warnings() const { return m_store ? m_store->warnings() : QStringList(); }
 
 void Dataset::flush()
 {
@@ -512,10 +506,7 @@ void Dataset::deleteRecord()
     emit afterScroll();
 }
 
-int Dataset::fieldCount() const
-{
-    return schema().count() + int(m_lookups.size());
-}
+int Dataset::fieldCount() const { return schema().count() + int(m_lookups.size()); }
 
 QStringList Dataset::fieldNames() const
 {
@@ -580,8 +571,8 @@ void Dataset::setFiltered(bool on)
     }
 }
 
-void Dataset::addLookupField(const QString &name, const QString &label, const QString &keyField,
-                             Dataset *lookup, const QString &lookupKeyField, const QString &resultField)
+void Dataset::addLookupField(const QString &name, const QString &label, const QString &keyField, Dataset *lookup,
+                             const QString &lookupKeyField, const QString &resultField)
 {
     Lookup l;
     l.name = name;
@@ -594,10 +585,7 @@ void Dataset::addLookupField(const QString &name, const QString &label, const QS
     m_lookups.append(l);
 }
 
-QString Dataset::displayLabel(const QString &fieldName) const
-{
-    return m_labels.value(fieldName.toLower(), fieldName);
-}
+QString Dataset::displayLabel(const QString &fieldName) const { return m_labels.value(fieldName.toLower(), fieldName); }
 
 Value Dataset::lookupValue(int index, const Value &key) const
 {

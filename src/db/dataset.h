@@ -27,7 +27,7 @@ public:
 
     QString name() const;
     FieldKind kind() const;
-    int size() const;             // width in bytes (0 for lookups)
+    int size() const; // width in bytes (0 for lookups)
     int index() const { return m_index; }
     bool isLookup() const;
 
@@ -74,7 +74,7 @@ public:
     bool bof() const;
     bool isEmpty() const { return recordCount() == 0; }
     int recordCount() const;
-    int recNo() const;                 // 1-based position, 0 when empty
+    int recNo() const; // 1-based position, 0 when empty
     // Moves to the first row whose field equals the value (text: trailing
     // blanks ignored; `partial`: the field begins with the value).  Not
     // found: the cursor stays and false is returned.
@@ -88,7 +88,7 @@ public:
     void cancel();
     void deleteRecord();
 
-    Field fieldByName(const QString &name);      // any case; unknown name throws
+    Field fieldByName(const QString &name); // any case; unknown name throws
     std::optional<Field> findField(const QString &name);
     Field field(int index);
     int fieldCount() const;
@@ -105,10 +105,13 @@ public:
     // A read-only column holding the text of a code from another dataset:
     // the first row of `lookup` whose `lookupKeyField` equals this row's
     // `keyField` gives `resultField`.
-    void addLookupField(const QString &name, const QString &label, const QString &keyField,
-                        Dataset *lookup, const QString &lookupKeyField, const QString &resultField);
+    void addLookupField(const QString &name, const QString &label, const QString &keyField, Dataset *lookup,
+                        const QString &lookupKeyField, const QString &resultField);
     QString displayLabel(const QString &fieldName) const;
-    void setDisplayLabel(const QString &fieldName, const QString &label) { m_labels.insert(fieldName.toLower(), label); }
+    void setDisplayLabel(const QString &fieldName, const QString &label)
+    {
+        m_labels.insert(fieldName.toLower(), label);
+    }
 
     // Rows by their position in the dataset (0-based), for grids: the value
     // of a column without moving the cursor, and a move to a position.
@@ -168,8 +171,8 @@ private:
     const char *currentRecord() const;
 
     std::shared_ptr<TableFile> m_store;
-    std::optional<QVector<int>> m_baseRows;   // fixed membership (queries)
-    mutable QVector<int> m_view;               // visible physical rows
+    std::optional<QVector<int>> m_baseRows; // fixed membership (queries)
+    mutable QVector<int> m_view;            // visible physical rows
     mutable quint64 m_viewDataGen = 0;
     mutable quint64 m_viewMemberGen = 0;
     mutable int m_pos = -1;
@@ -178,8 +181,8 @@ private:
     bool m_bof = true;
     DatasetState m_state = DatasetState::Inactive;
     bool m_readOnly = false;
-    QByteArray m_buf;                          // record being edited
-    QHash<int, QByteArray> m_memoEdits;        // memo texts being edited
+    QByteArray m_buf;                   // record being edited
+    QHash<int, QByteArray> m_memoEdits; // memo texts being edited
     QString m_filterText;
     bool m_filtered = false;
     BoundExpr m_filterExpr;
@@ -237,16 +240,16 @@ public:
     void setParam(const QString &name, const QString &text) { m_params.setText(name, text); }
     QStringList paramNames() const;
 
-    void open() override;          // select statements only
-    int execSQL();                 // any statement; returns the rows touched or selected
+    void open() override; // select statements only
+    int execSQL();        // any statement; returns the rows touched or selected
 
     void setCachedUpdates(bool on);
     bool cachedUpdates() const { return m_cached; }
     void setUpdateObject(const UpdateSQL *u) { m_update = u; }
     bool updatesPending() const;
-    void applyUpdates();           // runs the update object per changed row
-    void commitUpdates();          // (applyUpdates commits too)
-    void cancelUpdates();          // back to the rows as read
+    void applyUpdates();  // runs the update object per changed row
+    void commitUpdates(); // (applyUpdates commits too)
+    void cancelUpdates(); // back to the rows as read
     bool isLive() const { return m_live; }
 
 private:

@@ -19,14 +19,14 @@ struct ExprNode {
     enum class Kind { Or, And, Not, Compare, Like, Field, Text, Number, Param };
     Kind kind = Kind::Field;
     CompOp op = CompOp::Eq;
-    bool negated = false;        // NOT LIKE
-    char escape = 0;             // LIKE ... ESCAPE 'c': c makes the next character match itself
-    bool prefix = false;         // filter "field = 'abc*'": prefix match
-    bool exact = false;          // Text written #'...': never a prefix match
-    std::vector<ExprPtr> kids;   // Or/And: the terms; Not: one; Compare/Like: two
-    QString name;                // Field, Param (without ':'): as written; Text: the text
-    QByteArray bytes;            // Text: GBK form
-    double number = 0;           // Number
+    bool negated = false;      // NOT LIKE
+    char escape = 0;           // LIKE ... ESCAPE 'c': c makes the next character match itself
+    bool prefix = false;       // filter "field = 'abc*'": prefix match
+    bool exact = false;        // Text written #'...': never a prefix match
+    std::vector<ExprPtr> kids; // Or/And: the terms; Not: one; Compare/Like: two
+    QString name;              // Field, Param (without ':'): as written; Text: the text
+    QByteArray bytes;          // Text: GBK form
+    double number = 0;         // Number
     bool isOperand() const { return kind >= Kind::Field; }
 };
 
@@ -42,8 +42,8 @@ enum class Tok { End, Ident, Text, Name, Number, Param, Comp, LParen, RParen, Co
 struct Token {
     Tok kind = Tok::End;
     qsizetype pos = 0, end = 0;
-    QString text;       // identifier, parameter name, unquoted text or name
-    QByteArray bytes;   // Text: GBK form
+    QString text;     // identifier, parameter name, unquoted text or name
+    QByteArray bytes; // Text: GBK form
     double number = 0;
     CompOp op = CompOp::Eq;
     bool exact = false; // Text written #'...'
@@ -53,10 +53,7 @@ bool isIdentStart(QChar c) { return c.isLetter() || c == u'_'; }
 bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
-bool sameWord(const QString &s, const char *word)
-{
-    return s.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
-}
+bool sameWord(const QString &s, const char *word) { return s.compare(QLatin1String(word), Qt::CaseInsensitive) == 0; }
 
 class Lexer {
 public:
@@ -255,13 +252,11 @@ private:
         case Tok::End:
         case Tok::RParen:
         case Tok::Comma:
-        case Tok::Semicolon:
-            return true;
+        case Tok::Semicolon: return true;
         case Tok::Ident:
             return sameWord(t.text, "and") || sameWord(t.text, "or") || sameWord(t.text, "order")
-                || sameWord(t.text, "where");
-        default:
-            return false;
+                   || sameWord(t.text, "where");
+        default: return false;
         }
     }
 
@@ -373,7 +368,8 @@ private:
             const bool rhsLiteral = rhs->kind == ExprNode::Kind::Text || rhs->kind == ExprNode::Kind::Number;
             if (lhsLiteral && !rhsLiteral) {
                 std::swap(lhs, rhs);
-                static const CompOp mirrored[] = {CompOp::Eq, CompOp::Ne, CompOp::Gt, CompOp::Ge, CompOp::Lt, CompOp::Le};
+                static const CompOp mirrored[] = {CompOp::Eq, CompOp::Ne, CompOp::Gt,
+                                                  CompOp::Ge, CompOp::Lt, CompOp::Le};
                 node->op = mirrored[int(node->op)];
             }
             if (m_mode == ExprMode::Filter && rhs->kind == ExprNode::Kind::Text
@@ -425,8 +421,7 @@ private:
             n->number = t.kind == Tok::Minus ? -num.number : num.number;
             break;
         }
-        default:
-            fail(t);
+        default: fail(t);
         }
         if (t.kind == Tok::Ident || t.kind == Tok::Param) {
             m_lastOperand = n.get();
@@ -439,7 +434,7 @@ private:
     Lexer m_lex;
     ExprMode m_mode;
     std::optional<Token> m_peek;
-    ExprNode *m_lastOperand = nullptr;   // the operand of the token taken last, if a name
+    ExprNode *m_lastOperand = nullptr; // the operand of the token taken last, if a name
     qsizetype m_lastOperandEnd = 0;
     int m_depth = 0;
 };
@@ -483,11 +478,7 @@ int compareBytes(QByteArrayView a, QByteArrayView b)
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
-template <typename T>
-int compareOrdered(const T &a, const T &b)
-{
-    return a < b ? -1 : b < a ? 1 : 0;
-}
+template <typename T> int compareOrdered(const T &a, const T &b) { return a < b ? -1 : b < a ? 1 : 0; }
 
 // Dates as the program writes them: yyyy-MM-dd, yyyyMMdd, yyyy.MM.dd,
 // yyyy/MM/dd and M/d/yyyy.
@@ -627,17 +618,17 @@ namespace {
 using Kind = ExprNode::Kind;
 
 struct Operand {
-    Kind kind = Kind::Number;             // Field, Text, Number or Param
+    Kind kind = Kind::Number; // Field, Text, Number or Param
     int field = -1;
     FieldKind fieldKind = FieldKind::Text;
-    QString name;                         // field or parameter as written; the text of a literal
-    QString key;                          // parameter name in lower case
-    QByteArray bytes;                     // Text: GBK, as written
-    qsizetype keyLength = 0;              // Text: bytes compared (no trailing blanks, no prefix '*')
-    double number = 0;                    // Number; Text read as a number
+    QString name;            // field or parameter as written; the text of a literal
+    QString key;             // parameter name in lower case
+    QByteArray bytes;        // Text: GBK, as written
+    qsizetype keyLength = 0; // Text: bytes compared (no trailing blanks, no prefix '*')
+    double number = 0;       // Number; Text read as a number
     bool isNumber = false;
-    QDate date;                           // Text read as a date
-    int logical = -1;                     // Text read as a logical value (0/1)
+    QDate date;       // Text read as a date
+    int logical = -1; // Text read as a logical value (0/1)
 };
 
 struct Node {
@@ -672,9 +663,7 @@ Operand bindOperand(const ExprNode &n, const Schema &schema, const QString &tabl
             throw EngineError(QStringLiteral("数据表 %2 中没有字段“%1”").arg(n.name, table));
         o.fieldKind = schema.fields[o.field].kind;
         break;
-    case Kind::Param:
-        o.key = n.name.toLower();
-        break;
+    case Kind::Param: o.key = n.name.toLower(); break;
     case Kind::Text: {
         o.bytes = n.bytes;
         const QByteArrayView key = trimBlanks(o.bytes);
@@ -686,9 +675,7 @@ Operand bindOperand(const ExprNode &n, const Schema &schema, const QString &tabl
             o.logical = b;
         break;
     }
-    default:
-        o.number = n.number;
-        break;
+    default: o.number = n.number; break;
     }
     return o;
 }
@@ -707,7 +694,7 @@ Node bindNode(const ExprNode &n, const Schema &schema, const QString &table)
         b.a = bindOperand(*n.kids[0], schema, table);
         b.b = bindOperand(*n.kids[1], schema, table);
         if (b.prefix)
-            --b.b.keyLength;   // the trailing '*'
+            --b.b.keyLength; // the trailing '*'
     } else {
         b.kids.reserve(n.kids.size());
         for (const ExprPtr &k : n.kids)
@@ -751,14 +738,13 @@ Side resolve(const Operand &o, const RowSource &row, const Params *params, Value
         hold = row.value(o.field);
         s = sideOf(hold, &o);
         if (o.fieldKind == FieldKind::Memo && s.type == Value::Type::Null)
-            s.type = Value::Type::Text;   // a blank memo reads as ''
+            s.type = Value::Type::Text; // a blank memo reads as ''
         return s;
     case Kind::Text:
         s.type = Value::Type::Text;
         s.text = QByteArrayView(o.bytes.constData(), o.keyLength);
         return s;
-    case Kind::Param:
-        return sideOf(paramValue(o, params), &o);
+    case Kind::Param: return sideOf(paramValue(o, params), &o);
     default:
         s.type = Value::Type::Number;
         s.number = o.number;
@@ -808,8 +794,7 @@ bool readAs(const Side &t, Value::Type type, Side &out)
             return parseBool(t.text, out.logical);
         out.logical = lit->logical == 1;
         return lit->logical >= 0;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -895,8 +880,7 @@ bool matchNode(const Node &n, const RowSource &row, const Params *params)
             if (!matchNode(k, row, params))
                 return false;
         return true;
-    case Kind::Not:
-        return !matchNode(n.kids.front(), row, params);
+    case Kind::Not: return !matchNode(n.kids.front(), row, params);
     case Kind::Compare: {
         Value ha, hb;
         const Side a = resolve(n.a, row, params, ha);

@@ -77,7 +77,7 @@ QStringList expressionParams(const ExprPtr &expr);
 // An expression whose field names are resolved against one table's fields.
 class BoundExpr {
 public:
-    BoundExpr() noexcept;   // empty: every row matches
+    BoundExpr() noexcept; // empty: every row matches
     // Throws EngineError naming the field when a name is not a field of the
     // table (`tableName` is used in that message).
     BoundExpr(const ExprPtr &expr, const Schema &schema, const QString &tableName);

@@ -1,5 +1,5 @@
-#include "dataset.h"
 #include "database.h"
+#include "dataset.h"
 #include "error.h"
 #include "gbk.h"
 
@@ -13,30 +13,15 @@ namespace db {
 // ---------------------------------------------------------------------------
 // Field
 
-QString Field::name() const
-{
-    return m_ds->fieldNames().value(m_index);
-}
+QString Field::name() const { return m_ds->fieldNames().value(m_index); }
 
-FieldKind Field::kind() const
-{
-    return isLookup() ? FieldKind::Text : m_ds->schema().fields[m_index].kind;
-}
+FieldKind Field::kind() const { return isLookup() ? FieldKind::Text : m_ds->schema().fields[m_index].kind; }
 
-int Field::size() const
-{
-    return isLookup() ? 0 : m_ds->schema().fields[m_index].width;
-}
+int Field::size() const { return isLookup() ? 0 : m_ds->schema().fields[m_index].width; }
 
-bool Field::isLookup() const
-{
-    return m_index >= m_ds->schema().count();
-}
+bool Field::isLookup() const { return m_index >= m_ds->schema().count(); }
 
-Value Field::value() const
-{
-    return m_ds->currentValue(m_index);
-}
+Value Field::value() const { return m_ds->currentValue(m_index); }
 
 qint32 Field::asInteger() const
 {
@@ -58,7 +43,8 @@ double Field::asFloat() const
     case Value::Type::Text: {
         double d;
         if (!parseNumber(v.text.constData(), v.text.size(), d))
-            throw EngineError(QStringLiteral("字段 %2 的值“%1”不是有效的数字").arg(base::excerpt(v.toString()), name()));
+            throw EngineError(
+                QStringLiteral("字段 %2 的值“%1”不是有效的数字").arg(base::excerpt(v.toString()), name()));
         return d;
     }
     }
@@ -73,7 +59,8 @@ QDate Field::asDate() const
     if (v.type == Value::Type::Text) {
         QDate d = QDate::fromString(v.toString().trimmed(), QStringLiteral("yyyy-MM-dd"));
         if (!d.isValid())
-            throw EngineError(QStringLiteral("字段 %2 的值“%1”不是有效的日期").arg(base::excerpt(v.toString()), name()));
+            throw EngineError(
+                QStringLiteral("字段 %2 的值“%1”不是有效的日期").arg(base::excerpt(v.toString()), name()));
         return d;
     }
     return QDate();
@@ -90,10 +77,7 @@ bool Field::asBoolean() const
     return s == "T" || s == "Y" || s == "TRUE";
 }
 
-void Field::setValue(const Value &v)
-{
-    m_ds->setCurrentValue(m_index, v);
-}
+void Field::setValue(const Value &v) { m_ds->setCurrentValue(m_index, v); }
 
 void Field::setAsString(const QString &text)
 {

@@ -8,10 +8,23 @@
 
 namespace db {
 
-inline quint32 le32(const char *p) { return quint32(uchar(p[0])) | quint32(uchar(p[1])) << 8 | quint32(uchar(p[2])) << 16 | quint32(uchar(p[3])) << 24; }
+inline quint32 le32(const char *p)
+{
+    return quint32(uchar(p[0])) | quint32(uchar(p[1])) << 8 | quint32(uchar(p[2])) << 16 | quint32(uchar(p[3])) << 24;
+}
 inline quint16 le16(const char *p) { return quint16(uchar(p[0]) | uchar(p[1]) << 8); }
-inline void put32(char *p, quint32 v) { p[0] = char(v); p[1] = char(v >> 8); p[2] = char(v >> 16); p[3] = char(v >> 24); }
-inline void put16(char *p, quint16 v) { p[0] = char(v); p[1] = char(v >> 8); }
+inline void put32(char *p, quint32 v)
+{
+    p[0] = char(v);
+    p[1] = char(v >> 8);
+    p[2] = char(v >> 16);
+    p[3] = char(v >> 24);
+}
+inline void put16(char *p, quint16 v)
+{
+    p[0] = char(v);
+    p[1] = char(v >> 8);
+}
 
 // The text of errno, for messages.
 QString sysError();

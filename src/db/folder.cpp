@@ -22,7 +22,8 @@ QString resolveTablePath(const QString &folder, const QString &name)
     QString file = name.trimmed();
     if (file.isEmpty())
         throw EngineError(QStringLiteral("没有给出数据表名"));
-    if (file.contains(QLatin1Char('/')) || file.contains(QLatin1Char('\\')) || file == QLatin1String("..") || file == QLatin1String("."))
+    if (file.contains(QLatin1Char('/')) || file.contains(QLatin1Char('\\')) || file == QLatin1String("..")
+        || file == QLatin1String("."))
         throw EngineError(QStringLiteral("“%1”不是数据表名").arg(name));
     QString found = resolveFileName(folder, file);
     if (found.isEmpty() && !file.contains(QLatin1Char('.')))

@@ -14,8 +14,8 @@ namespace {
 // Tables built once from the C library's converter: every double-byte code to
 // its UTF-16 unit and back.  GBK has no characters outside the BMP.
 struct Tables {
-    std::vector<char16_t> toUnicode;    // index (lead-0x81)*192 + (trail-0x40)
-    std::vector<quint16> fromUnicode;   // index: UTF-16 unit; 0 = none
+    std::vector<char16_t> toUnicode;  // index (lead-0x81)*192 + (trail-0x40)
+    std::vector<quint16> fromUnicode; // index: UTF-16 unit; 0 = none
     Tables() : toUnicode(126 * 192, 0), fromUnicode(65536, 0)
     {
         iconv_t cd = iconv_open("UTF-16LE", "GBK");

@@ -46,8 +46,7 @@ void MemoFile::openFile(const QString &p, bool readOnly, bool v4)
     if (st.st_size > 0 && st.st_size < 24)
         headerFault = QStringLiteral("文件只有 %1 个字节，比文件头还短").arg(st.st_size);
     else if (st.st_size > 0 && headerFault.isEmpty() && (nextFree == 0 || nextFree > blocksInFile))
-        headerFault = QStringLiteral("文件头给出的下一个空闲块是 %1，而文件只有 %2 块")
-                          .arg(nextFree).arg(blocksInFile);
+        headerFault = QStringLiteral("文件头给出的下一个空闲块是 %1，而文件只有 %2 块").arg(nextFree).arg(blocksInFile);
     // Never hand out a block that already holds bytes, whatever the header says.
     quint64 used = (quint64(st.st_size) + blockSize - 1) / blockSize;
     if (used < 1)
@@ -171,7 +170,8 @@ QByteArrayView MemoFile::view(quint32 block, QByteArray &scratch) const
     if (block && map && at < mapSize) {
         const char *p = map + at;
         const quint64 avail = mapSize - at;
-        const bool v4block = dbase4 && avail >= 8 && uchar(p[0]) == 0xFF && uchar(p[1]) == 0xFF && p[2] == 0x08 && p[3] == 0x00;
+        const bool v4block =
+            dbase4 && avail >= 8 && uchar(p[0]) == 0xFF && uchar(p[1]) == 0xFF && p[2] == 0x08 && p[3] == 0x00;
         if (v4block) {
             quint64 len = le32(p + 4);
             len = len >= 8 ? len - 8 : 0;

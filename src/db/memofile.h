@@ -31,7 +31,7 @@ public:
     qint64 writebackFrom = 0;
     QString path;
     QString tableName;
-    QString headerFault;          // what is wrong with the header, if anything
+    QString headerFault; // what is wrong with the header, if anything
 
     // The memo file as it was when opened, mapped for reading: memos are
     // read from it without a system call each.  Blocks written later lie

@@ -1,5 +1,5 @@
-#include "dataset.h"
 #include "database.h"
+#include "dataset.h"
 #include "error.h"
 #include "gbk.h"
 
@@ -26,10 +26,7 @@ const Statement &Query::parsed()
     return *m_parsed;
 }
 
-QStringList Query::paramNames() const
-{
-    return statementParams(parseStatement(m_sql));
-}
+QStringList Query::paramNames() const { return statementParams(parseStatement(m_sql)); }
 
 void Query::setCachedUpdates(bool on)
 {
@@ -97,7 +94,7 @@ bool Query::updatesPending() const
     for (int i = 0; i < s->rowCount(); ++i) {
         const bool del = s->isDeleted(i);
         // Rows appended to the cache since it was filled have no entries yet.
-        if (i >= m_original.size() || m_origin[i] < 0) {   // not in the table (yet)
+        if (i >= m_original.size() || m_origin[i] < 0) { // not in the table (yet)
             if (!del)
                 return true;
         } else if (del || std::memcmp(s->row(i), m_original[i].constData(), size_t(m_original[i].size())) != 0) {
@@ -134,7 +131,7 @@ void Query::applyUpdates()
     const auto mem = store();
     const Schema &s = mem->schema();
     const int n = mem->rowCount();
-    m_origin.resize(n, -1);     // rows appended to the cache: not in the table yet
+    m_origin.resize(n, -1); // rows appended to the cache: not in the table yet
     m_original.resize(n);
     // Each applied row is committed at once, so a failure part-way leaves the
     // cache describing exactly what is still to be written.
@@ -154,7 +151,10 @@ void Query::applyUpdates()
             const QString &sql = del ? m_update->deleteSQL : inserted ? m_update->insertSQL : m_update->modifySQL;
             if (sql.trimmed().isEmpty())
                 throw EngineError(QStringLiteral("没有为%1数据表 %2 的记录指定语句")
-                                      .arg(del ? QStringLiteral("删除") : inserted ? QStringLiteral("插入") : QStringLiteral("修改"), tableName()));
+                                      .arg(del        ? QStringLiteral("删除")
+                                           : inserted ? QStringLiteral("插入")
+                                                      : QStringLiteral("修改"),
+                                           tableName()));
             runCachedChange(sql, i, inserted ? -1 : origin);
         } else {
             QByteArray rec(mem->row(i), s.recordLength);

@@ -16,10 +16,7 @@
 
 namespace db {
 
-QByteArray blankRecord(const Schema &schema)
-{
-    return QByteArray(schema.recordLength, ' ');
-}
+QByteArray blankRecord(const Schema &schema) { return QByteArray(schema.recordLength, ' '); }
 
 namespace {
 
@@ -31,7 +28,8 @@ QString shownValue(const Value &v)
 
 [[noreturn]] void doesNotFit(const TableFile &t, const FieldDef &f, const Value &value, const QString &why)
 {
-    throw EngineError(QStringLiteral("数据表 %3 的字段 %2 放不下“%1”：%4").arg(shownValue(value), f.name, t.name(), why));
+    throw EngineError(
+        QStringLiteral("数据表 %3 的字段 %2 放不下“%1”：%4").arg(shownValue(value), f.name, t.name(), why));
 }
 
 QString decimalsText(const FieldDef &f)
@@ -75,7 +73,9 @@ void encodeFieldValue(const TableFile &t, char *record, int field, const Value &
             bytes.chop(1);
         if (bytes.size() > f.width)
             doesNotFit(t, f, Value::fromBytes(bytes),
-                       QStringLiteral("它占 %1 个字节（一个汉字占 2 个字节），字段只有 %2 个字节").arg(bytes.size()).arg(f.width));
+                       QStringLiteral("它占 %1 个字节（一个汉字占 2 个字节），字段只有 %2 个字节")
+                           .arg(bytes.size())
+                           .arg(f.width));
         std::memset(cell, ' ', size_t(f.width));
         std::memcpy(cell, bytes.constData(), size_t(bytes.size()));
         return;
@@ -126,10 +126,13 @@ void encodeFieldValue(const TableFile &t, char *record, int field, const Value &
         if (std::fabs(text.toDouble() - d) > 1e-9 * qMax(1.0, std::fabs(d)))
             doesNotFit(t, f, v, decimalsText(f));
         if (text.startsWith("-") && text.count('0') + text.count('.') == text.size() - 1)
-            text.remove(0, 1);   // "-0.00"
+            text.remove(0, 1); // "-0.00"
         if (text.size() > f.width)
             doesNotFit(t, f, v,
-                       QStringLiteral("它需要 %1 个字符，字段 N(%2,%3) 只有 %2 个字符宽").arg(text.size()).arg(f.width).arg(f.decimals));
+                       QStringLiteral("它需要 %1 个字符，字段 N(%2,%3) 只有 %2 个字符宽")
+                           .arg(text.size())
+                           .arg(f.width)
+                           .arg(f.decimals));
         putRight(cell, f.width, text);
         return;
     }

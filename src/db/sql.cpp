@@ -6,13 +6,10 @@ namespace db {
 namespace {
 
 // Words that cannot be used as unquoted table or field names.
-const char *const Reserved[] = {"select", "distinct", "from", "where", "order", "by", "asc", "desc", "delete",
-                                "update", "set", "insert", "into", "values", "and", "or", "not", "like"};
+const char *const Reserved[] = {"select", "distinct", "from",   "where", "order",  "by",  "asc", "desc", "delete",
+                                "update", "set",      "insert", "into",  "values", "and", "or",  "not",  "like"};
 
-bool sameWord(const QString &s, const char *word)
-{
-    return s.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
-}
+bool sameWord(const QString &s, const char *word) { return s.compare(QLatin1String(word), Qt::CaseInsensitive) == 0; }
 
 // Reads statements token by token; conditions and values are handed to the
 // expression parser, which reports where it stopped.
@@ -49,7 +46,7 @@ public:
 private:
     struct Tok {
         enum Kind { End, Word, Name, Sym } kind = End;
-        QString text;   // a word, an unquoted name, or the symbol
+        QString text; // a word, an unquoted name, or the symbol
         qsizetype pos = 0, end = 0;
     };
 
@@ -257,10 +254,7 @@ private:
 
 } // namespace
 
-Statement parseStatement(const QString &sql)
-{
-    return StatementParser(sql).parse();
-}
+Statement parseStatement(const QString &sql) { return StatementParser(sql).parse(); }
 
 QStringList statementParams(const Statement &st)
 {

@@ -18,9 +18,9 @@ struct SelectStatement {
     enum class Projection { All, Field, Max };
     bool distinct = false;
     Projection projection = Projection::All;
-    QString field;        // for Field and Max
-    QString table;        // as written, quotes removed ("kjcg", "cgwcr.DBF")
-    ExprPtr where;        // null: every row
+    QString field; // for Field and Max
+    QString table; // as written, quotes removed ("kjcg", "cgwcr.DBF")
+    ExprPtr where; // null: every row
     QVector<OrderItem> orderBy;
 };
 
@@ -31,14 +31,14 @@ struct DeleteStatement {
 
 struct UpdateStatement {
     QString table;
-    QVector<QPair<QString, ExprPtr>> assignments;   // field = value expression
+    QVector<QPair<QString, ExprPtr>> assignments; // field = value expression
     ExprPtr where;
 };
 
 struct InsertStatement {
     QString table;
     QStringList columns;
-    QVector<ExprPtr> values;   // one per column
+    QVector<ExprPtr> values; // one per column
 };
 
 using Statement = std::variant<SelectStatement, DeleteStatement, UpdateStatement, InsertStatement>;

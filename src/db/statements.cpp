@@ -214,7 +214,9 @@ int runChange(const Statement &st, const QString &folder, const Params &params,
         auto t = openTable(ins->table);
         if (ins->columns.size() != ins->values.size())
             throw EngineError(QStringLiteral("向数据表 %1 插入记录时列出了 %2 个字段，却给出了 %3 个值")
-                                  .arg(t->name()).arg(ins->columns.size()).arg(ins->values.size()));
+                                  .arg(t->name())
+                                  .arg(ins->columns.size())
+                                  .arg(ins->values.size()));
         QByteArray rec = blankRecord(t->schema());
         QHash<int, QByteArray> memos;
         // Values are constants and parameters: evaluate them against the blank row.

@@ -8,8 +8,8 @@
 namespace db {
 
 struct SelectResult {
-    std::shared_ptr<TableFile> store;   // the table itself (live) or a result table
-    QVector<int> rows;                  // physical rows of `store`, in result order
+    std::shared_ptr<TableFile> store; // the table itself (live) or a result table
+    QVector<int> rows;                // physical rows of `store`, in result order
     bool live = false;
 };
 
@@ -21,7 +21,6 @@ SelectResult runSelect(const SelectStatement &st, const QString &folder, const P
 // condition; otherwise EngineError says the row changed).  Returns the number
 // of rows touched; `appendedRow` receives the row an insert wrote.
 int runChange(const Statement &st, const QString &folder, const Params &params,
-              const std::shared_ptr<TableFile> &targetTable = nullptr, int targetRow = -1,
-              int *appendedRow = nullptr);
+              const std::shared_ptr<TableFile> &targetTable = nullptr, int targetRow = -1, int *appendedRow = nullptr);
 
 } // namespace db

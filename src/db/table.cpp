@@ -1,5 +1,5 @@
-#include "dataset.h"
 #include "database.h"
+#include "dataset.h"
 #include "error.h"
 #include "gbk.h"
 

@@ -425,7 +425,8 @@ int TableFile::openLocked()
             m_readOnly = true;
         }
         if (fd < 0)
-            throw EngineError(QStringLiteral("无法打开数据表 %1：%2").arg(QDir::toNativeSeparators(m_path), sysError()));
+            throw EngineError(
+                QStringLiteral("无法打开数据表 %1：%2").arg(QDir::toNativeSeparators(m_path), sysError()));
         if (::flock(fd, (m_exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
             ::close(fd);
             throw TableBusyError(QStringLiteral("数据表 %1 正被其他程序使用").arg(m_name));
@@ -489,15 +490,21 @@ void TableFile::load(int lockedFd, const std::vector<bool> *knownDeleted)
                 throw damaged(QStringLiteral("有一个字段没有名称"));
             switch (f.type) {
             case 'C': f.decimals = 0; break;
-            case 'N': case 'F':
+            case 'N':
+            case 'F':
                 if (f.width > 32 || f.decimals >= f.width)
-                    throw damaged(QStringLiteral("字段 %1 的宽度 %2 与小数位数 %3 不符").arg(f.name).arg(f.width).arg(f.decimals));
+                    throw damaged(QStringLiteral("字段 %1 的宽度 %2 与小数位数 %3 不符")
+                                      .arg(f.name)
+                                      .arg(f.width)
+                                      .arg(f.decimals));
                 break;
-            case 'D': if (f.width != 8) throw damaged(QStringLiteral("日期字段 %1 的宽度为 %2（应为 8）").arg(f.name).arg(f.width)); break;
+            case 'D':
+                if (f.width != 8)
+                    throw damaged(QStringLiteral("日期字段 %1 的宽度为 %2（应为 8）").arg(f.name).arg(f.width));
+                break;
             case 'M': hasMemo = true; break;
             case 'L': break;
-            default:
-                throw damaged(QStringLiteral("字段 %1 的类型“%2”不受支持").arg(f.name, QChar::fromLatin1(f.type)));
+            default: throw damaged(QStringLiteral("字段 %1 的类型“%2”不受支持").arg(f.name, QChar::fromLatin1(f.type)));
             }
             if (f.width < 1)
                 throw damaged(QStringLiteral("字段 %1 的宽度为 0").arg(f.name));
@@ -508,7 +515,9 @@ void TableFile::load(int lockedFd, const std::vector<bool> *knownDeleted)
             throw damaged(QStringLiteral("没有字段"));
         schema.layout();
         if (schema.recordLength > recLen)
-            throw damaged(QStringLiteral("各字段每条记录共需 %1 个字节，文件头却记为 %2 个").arg(schema.recordLength).arg(recLen));
+            throw damaged(QStringLiteral("各字段每条记录共需 %1 个字节，文件头却记为 %2 个")
+                              .arg(schema.recordLength)
+                              .arg(recLen));
         schema.recordLength = recLen;
         m_schema = schema;
         m_header = QByteArray(h, m_headerLength);
@@ -538,11 +547,15 @@ void TableFile::load(int lockedFd, const std::vector<bool> *knownDeleted)
             fault(QStringLiteral("文件头记有 %1 条记录，文件中只有 %2 条").arg(headerCount).arg(rows));
         else if (quint64(rows) > headerCount)
             m_warnings << QStringLiteral("数据表 %1：文件头记有 %2 条记录，文件中有 %3 条；已读入 %3 条")
-                              .arg(m_name).arg(headerCount).arg(rows);
+                              .arg(m_name)
+                              .arg(headerCount)
+                              .arg(rows);
         const qint64 tail = size - m_headerLength - rows * recLen;
         if (tail > 1 || (tail == 1 && h[size - 1] != 0x1A)) {
             if (rows == fileRows && rest > 0)
-                fault(QStringLiteral("最后一条记录不完整（只有 %1 个字节，应为 %2 个）").arg(h[size - 1] == 0x1A ? rest - 1 : rest).arg(recLen));
+                fault(QStringLiteral("最后一条记录不完整（只有 %1 个字节，应为 %2 个）")
+                          .arg(h[size - 1] == 0x1A ? rest - 1 : rest)
+                          .arg(recLen));
             else
                 fault(QStringLiteral("第 %1 条记录无效（首字节既不是空格也不是“*”）").arg(rows + 1));
         }
@@ -553,8 +566,8 @@ void TableFile::load(int lockedFd, const std::vector<bool> *knownDeleted)
         if (hasMemo) {
             const QString memoPath = memoPathFor(m_path);
             if (!QFile::exists(memoPath))
-                throw EngineError(QStringLiteral("缺少数据表 %2 的备注文件 %1")
-                                      .arg(QFileInfo(memoPath).fileName(), m_name));
+                throw EngineError(
+                    QStringLiteral("缺少数据表 %2 的备注文件 %1").arg(QFileInfo(memoPath).fileName(), m_name));
             m_memo = std::make_unique<MemoFile>();
             m_memo->tableName = m_name;
             m_memo->openFile(memoPath, m_readOnly, m_version == 0x8B);
@@ -636,10 +649,16 @@ void TableFile::scanRows(const std::function<void(const QString &)> &fault)
                 const qint64 block = memoBlockStrict(rec + fd.offset, fd.width);
                 if (block < 0)
                     report(QStringLiteral("第 %1 条记录：备注字段 %2 的内容是“%3”，不是块号")
-                               .arg(first + r + 1).arg(fd.name, QString::fromLatin1(rec + fd.offset, fd.width).trimmed()));
+                               .arg(first + r + 1)
+                               .arg(fd.name, QString::fromLatin1(rec + fd.offset, fd.width).trimmed()));
                 else if (block > 0 && quint64(block) >= blocks)
-                    report(QStringLiteral("第 %1 条记录：备注字段 %2 指向第 %3 块，超出了备注文件 %4 的末尾（共 %5 块）")
-                               .arg(first + r + 1).arg(fd.name).arg(block).arg(memoName).arg(blocks));
+                    report(
+                        QStringLiteral("第 %1 条记录：备注字段 %2 指向第 %3 块，超出了备注文件 %4 的末尾（共 %5 块）")
+                            .arg(first + r + 1)
+                            .arg(fd.name)
+                            .arg(block)
+                            .arg(memoName)
+                            .arg(blocks));
                 else if (block > 0) {
                     lastBlock = qMax(lastBlock, quint64(block));
                     // The text of a live record must be text: garbage
@@ -843,7 +862,7 @@ int TableFile::appendRow(QByteArray record, const QHash<int, QByteArray> &memos)
     if (m_rowCount >= 0x7FFFFFF0)
         throw EngineError(QStringLiteral("数据表 %1 已满").arg(m_name));
     if (record.constData()[0] != ' ')
-        record[0] = ' ';   // (only then: writing would copy a shared buffer)
+        record[0] = ' '; // (only then: writing would copy a shared buffer)
     encodeMemos(record, memos);
     if (!isMemory()) {
         QByteArray out = record;
@@ -855,7 +874,7 @@ int TableFile::appendRow(QByteArray record, const QHash<int, QByteArray> &memos)
             // A write that died part way (a full disk) must not leave a cut
             // row behind: the table would no longer open.  Put the end back.
             const bool restored = ::ftruncate(m_fd, end) == 0 && ::pwrite(m_fd, "\x1A", 1, end) == 1;
-            Q_UNUSED(restored);   // the error below is what the caller hears
+            Q_UNUSED(restored); // the error below is what the caller hears
             throw;
         }
     }
@@ -942,11 +961,29 @@ void TableFile::createFile(const QString &path, const QVector<FieldDef> &fields,
         d[11] = f.type;
         int width = f.width, dec = f.decimals;
         switch (f.type) {
-        case 'C': if (width < 1 || width > 254) throw EngineError(QStringLiteral("文本字段 %1 的宽度须为 1 到 254").arg(f.name)); dec = 0; break;
-        case 'N': case 'F': if (width < 1 || width > 20 || dec < 0 || dec >= width) throw EngineError(QStringLiteral("数值字段 %1 的宽度或小数位数不正确").arg(f.name)); break;
-        case 'D': width = 8; dec = 0; break;
-        case 'M': width = 10; dec = 0; hasMemo = true; break;
-        case 'L': width = 1; dec = 0; break;
+        case 'C':
+            if (width < 1 || width > 254)
+                throw EngineError(QStringLiteral("文本字段 %1 的宽度须为 1 到 254").arg(f.name));
+            dec = 0;
+            break;
+        case 'N':
+        case 'F':
+            if (width < 1 || width > 20 || dec < 0 || dec >= width)
+                throw EngineError(QStringLiteral("数值字段 %1 的宽度或小数位数不正确").arg(f.name));
+            break;
+        case 'D':
+            width = 8;
+            dec = 0;
+            break;
+        case 'M':
+            width = 10;
+            dec = 0;
+            hasMemo = true;
+            break;
+        case 'L':
+            width = 1;
+            dec = 0;
+            break;
         default: throw EngineError(QStringLiteral("字段 %1 的类型不受支持").arg(f.name));
         }
         d[16] = char(width);
@@ -972,7 +1009,8 @@ void TableFile::createFile(const QString &path, const QVector<FieldDef> &fields,
     out.append('\x1A');
     if (hasMemo) {
         QFileInfo fi(path);
-        MemoFile::createEmpty(fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".dbt"), false);
+        MemoFile::createEmpty(fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".dbt"),
+                              false);
     }
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))

@@ -40,7 +40,7 @@ public:
     static bool isOpen(const QString &path);
 
     const QString &path() const { return m_path; }
-    const QString &name() const { return m_name; }   // for messages: file name without folder
+    const QString &name() const { return m_name; } // for messages: file name without folder
     const Schema &schema() const { return m_schema; }
     bool isMemory() const { return m_path.isEmpty(); }
     bool isExclusive() const { return m_exclusive; }
@@ -51,9 +51,12 @@ public:
     // that disagrees with the file size, a cut-off last row...).
     const QStringList &warnings() const { return m_warnings; }
 
-    int rowCount() const { return m_rowCount; }            // physical rows, deleted ones included
-    const char *row(int i) const { return i < m_baseRows ? m_base + qsizetype(i) * m_schema.recordLength
-                                                           : m_extra.constData() + qsizetype(i - m_baseRows) * m_schema.recordLength; }
+    int rowCount() const { return m_rowCount; } // physical rows, deleted ones included
+    const char *row(int i) const
+    {
+        return i < m_baseRows ? m_base + qsizetype(i) * m_schema.recordLength
+                              : m_extra.constData() + qsizetype(i - m_baseRows) * m_schema.recordLength;
+    }
     // Deletion marks are kept apart from the rows, so listing the live rows
     // never reads the table's pages.
     bool isDeleted(int i) const { return m_deleted[size_t(i)]; }
@@ -61,7 +64,7 @@ public:
 
     // Field values of a stored or buffered record.
     Value fieldValue(const char *record, int field) const;
-    QByteArrayView fieldText(const char *record, int field) const;   // C fields, trailing blanks cut
+    QByteArrayView fieldText(const char *record, int field) const; // C fields, trailing blanks cut
     QByteArray memoText(const char *record, int field) const;
 
     // Writing.  `memos` maps memo field indexes to their new GBK text (empty
@@ -158,29 +161,29 @@ private:
     QString m_openedAs; // the path as the opener named it (a link is not followed)
     QString m_name;
     Schema m_schema;
-    QByteArray m_header;          // the header bytes as read (descriptors included)
+    QByteArray m_header; // the header bytes as read (descriptors included)
     int m_fd = -1;
     bool m_exclusive = false;
     bool m_readOnly = false;
     unsigned char m_version = 0x03;
     unsigned char m_langDriver = kLanguageDriverGbk;
     int m_headerLength = 0;
-    char *m_map = nullptr;        // the file mapped copy-on-write
+    char *m_map = nullptr; // the file mapped copy-on-write
     qsizetype m_mapSize = 0;
-    char *m_base = nullptr;       // first row inside the map
+    char *m_base = nullptr; // first row inside the map
     int m_baseRows = 0;
-    QByteArray m_extra;           // rows appended after opening
-    std::vector<bool> m_deleted;  // deletion mark of every row
+    QByteArray m_extra;          // rows appended after opening
+    std::vector<bool> m_deleted; // deletion mark of every row
     int m_deletedCount = 0;
     int m_rowCount = 0;
     std::unique_ptr<MemoFile> m_memo;
-    QVector<QByteArray> m_memMemos;   // memo texts of an in-memory table
+    QVector<QByteArray> m_memMemos; // memo texts of an in-memory table
     QStringList m_warnings;
     quint64 m_dataGen = 1;
     quint64 m_memberGen = 1;
     bool m_dirty = false;
-    bool m_salvage = false;       // opened for a repair: damage is noted, not refused
-    bool m_loaded = false;        // rows and marks in memory match the file
+    bool m_salvage = false; // opened for a repair: damage is noted, not refused
+    bool m_loaded = false;  // rows and marks in memory match the file
     mutable std::vector<std::unique_ptr<KeyIndex>> m_indexes;
     mutable bool m_indexesBuilt = false;
 };

@@ -99,7 +99,7 @@ QStringList TableFile::repair(const QString &path)
         t->ensureWritable();
         t->m_salvage = false;
         t->packRows(true);
-        t->m_path.clear();   // never registered
+        t->m_path.clear(); // never registered
         return faults;
     } catch (...) {
         t->m_path.clear();
@@ -307,7 +307,7 @@ bool TableFile::packRows(bool repairing)
         syncFile(m.handle());
     }
     syncDir(folder);
-    cleanup.done = true;   // from here on the commit mark completes the pack
+    cleanup.done = true; // from here on the commit mark completes the pack
     step(3);
     if (m_memo && ::rename(QFile::encodeName(memoTmp).constData(), QFile::encodeName(memoPath).constData()) != 0)
         throw EngineError(QStringLiteral("无法整理数据表 %1：%2").arg(m_name, sysError()));

@@ -48,10 +48,7 @@ Value Value::fromBytes(const QByteArray &gbk)
     return v;
 }
 
-Value Value::fromString(const QString &s)
-{
-    return fromBytes(gbk::encodeLossy(s));
-}
+Value Value::fromString(const QString &s) { return fromBytes(gbk::encodeLossy(s)); }
 
 Value Value::fromNumber(double d)
 {

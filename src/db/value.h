@@ -16,15 +16,18 @@ namespace db {
 enum class FieldKind { Text, Float, SmallInt, Integer, Date, Memo, Logical };
 
 struct FieldDef {
-    QString name;       // as stored (case kept); looked up without regard to case
-    char type = 'C';    // dBASE type letter
-    int width = 1;      // bytes in the record
+    QString name;    // as stored (case kept); looked up without regard to case
+    char type = 'C'; // dBASE type letter
+    int width = 1;   // bytes in the record
     int decimals = 0;
     FieldKind kind = FieldKind::Text;
-    int offset = 0;     // byte offset inside the record (the deletion flag is byte 0)
+    int offset = 0; // byte offset inside the record (the deletion flag is byte 0)
 
     static FieldKind kindFor(char type, int width, int decimals);
-    bool isNumeric() const { return kind == FieldKind::Float || kind == FieldKind::SmallInt || kind == FieldKind::Integer; }
+    bool isNumeric() const
+    {
+        return kind == FieldKind::Float || kind == FieldKind::SmallInt || kind == FieldKind::Integer;
+    }
 };
 
 class Schema {
@@ -32,9 +35,9 @@ public:
     QVector<FieldDef> fields;
     int recordLength = 1;
 
-    int indexOf(QStringView name) const;   // -1 when absent; any letter case
+    int indexOf(QStringView name) const; // -1 when absent; any letter case
     int count() const { return int(fields.size()); }
-    void layout();                         // sets offsets and recordLength from widths
+    void layout(); // sets offsets and recordLength from widths
 };
 
 // A single value inside the engine.  Text is held as GBK bytes without
@@ -49,7 +52,7 @@ struct Value {
 
     static Value null() { return {}; }
     static Value fromBytes(const QByteArray &gbk);
-    static Value fromString(const QString &s);   // encoded to GBK (unmappable -> '?')
+    static Value fromString(const QString &s); // encoded to GBK (unmappable -> '?')
     static Value fromNumber(double d);
     static Value fromDate(const QDate &d);
     static Value fromBool(bool b);
@@ -58,7 +61,7 @@ struct Value {
     // Text form as the program shows it: numbers as the shortest decimal text
     // without trailing zeros, dates as yyyy-MM-dd, booleans as T/F.
     QString toString() const;
-    QByteArray toBytes() const;                  // same, as GBK
+    QByteArray toBytes() const; // same, as GBK
 };
 
 // Shortest decimal text of a double, no exponent, no trailing zeros, '.' as

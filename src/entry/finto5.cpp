@@ -25,10 +25,7 @@ const QString kListName = QStringLiteral("合作完成单位情况");
 
 // The row's field as the edit shows it (trailing blanks of the table's
 // fixed width are not the user's).
-QString fieldText(db::Dataset &ds, const char *name)
-{
-    return ds.fieldByName(QLatin1String(name)).asString();
-}
+QString fieldText(db::Dataset &ds, const char *name) { return ds.fieldByName(QLatin1String(name)).asString(); }
 
 } // namespace
 
@@ -61,10 +58,7 @@ TFinto5::TFinto5(QWidget *parent) : ListDialog(QStringLiteral("Finto5"), kListNa
     setFixedSize(sizeHint().expandedTo(QSize(560, 0)));
 }
 
-ListPage *TFinto5::listPage() const
-{
-    return Fpage5;
-}
+ListPage *TFinto5::listPage() const { return Fpage5; }
 
 void TFinto5::loadForAdd()
 {
@@ -100,11 +94,12 @@ void TFinto5::validate()
 {
     const QString order = edt_176->text().trimmed();
     if (order.isEmpty())
-        platform::abortSilently();   // stays open, nothing said
+        platform::abortSilently(); // stays open, nothing said
     bool ok = false;
     order.toInt(&ok);
     if (!ok) {
-        platform::messageBox(this, QStringLiteral("输入序号必须为数字！"), AppTitle, platform::Icon::None, platform::Ok);
+        platform::messageBox(this, QStringLiteral("输入序号必须为数字！"), AppTitle, platform::Icon::None,
+                             platform::Ok);
         platform::abortSilently();
     }
 }
@@ -160,9 +155,11 @@ bool TFinto5::isUnchanged()
     }
     if (m_editRow >= 0)
         ds.gotoRow(m_editRow);
-    const std::pair<QLineEdit *, const char *> pairs[] = {
-        {edtdw_170, "ITEM_170"}, {edtdw_171, "ITEM_171"}, {edtdw_172, "ITEM_172"}, {edtdw_173, "ITEM_173"},
-        {edtdw_174, "ITEM_174"}};
+    const std::pair<QLineEdit *, const char *> pairs[] = {{edtdw_170, "ITEM_170"},
+                                                          {edtdw_171, "ITEM_171"},
+                                                          {edtdw_172, "ITEM_172"},
+                                                          {edtdw_173, "ITEM_173"},
+                                                          {edtdw_174, "ITEM_174"}};
     for (const auto &[e, field] : pairs)
         if (e->text() != fieldText(ds, field))
             return false;

@@ -16,14 +16,14 @@ public:
 
     ListPage *listPage() const override;
 
-    QLineEdit *edt_176;     // 序号, always read-only
-    QLineEdit *edtdw_170;   // 单位名称
-    QLineEdit *edtdw_171;   // 通讯地址
-    QLineEdit *edtdw_172;   // 邮政编码 (digit keys only)
-    QLineEdit *edtdw_173;   // 联系人
-    QLineEdit *edtdw_174;   // 联系人电话
-    QPushButton *Button1;   // 储存
-    QPushButton *Button2;   // 退出
+    QLineEdit *edt_176;   // 序号, always read-only
+    QLineEdit *edtdw_170; // 单位名称
+    QLineEdit *edtdw_171; // 通讯地址
+    QLineEdit *edtdw_172; // 邮政编码 (digit keys only)
+    QLineEdit *edtdw_173; // 联系人
+    QLineEdit *edtdw_174; // 联系人电话
+    QPushButton *Button1; // 储存
+    QPushButton *Button2; // 退出
 
 protected:
     void loadForAdd() override;

@@ -23,10 +23,7 @@ TFinto6 *Finto6 = nullptr;
 
 namespace {
 
-QString rowText(db::Dataset &ds, const char *field)
-{
-    return ds.fieldByName(QLatin1String(field)).asString();
-}
+QString rowText(db::Dataset &ds, const char *field) { return ds.fieldByName(QLatin1String(field)).asString(); }
 
 // Texts compare as the table keeps them: trailing blanks do not count.
 bool sameText(const QString &typed, const QString &stored)
@@ -79,20 +76,11 @@ void TFinto6::buildControls()
     lay->addLayout(makeButtonRow(Button1, Button2));
 }
 
-ListPage *TFinto6::listPage() const
-{
-    return Fpage6;
-}
+ListPage *TFinto6::listPage() const { return Fpage6; }
 
-QString TFinto6::statusCode() const
-{
-    return comboCode(cb_st);
-}
+QString TFinto6::statusCode() const { return comboCode(cb_st); }
 
-QString TFinto6::typeCode() const
-{
-    return comboCode(cb_ty);
-}
+QString TFinto6::typeCode() const { return comboCode(cb_ty); }
 
 void TFinto6::prepare()
 {

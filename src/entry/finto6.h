@@ -18,12 +18,12 @@ public:
 
     ListPage *listPage() const override;
 
-    QLineEdit *edtzl_no;     // 专利号 (16)
-    QLineEdit *edtzl_name;   // 专利名称 (140)
-    QComboBox *cb_st;        // 专利状况, dictionary key patent_st
-    QComboBox *cb_ty;        // 专利类型, dictionary key patent_ty
-    QPushButton *Button1;    // 储存
-    QPushButton *Button2;    // 退出
+    QLineEdit *edtzl_no;   // 专利号 (16)
+    QLineEdit *edtzl_name; // 专利名称 (140)
+    QComboBox *cb_st;      // 专利状况, dictionary key patent_st
+    QComboBox *cb_ty;      // 专利类型, dictionary key patent_ty
+    QPushButton *Button1;  // 储存
+    QPushButton *Button2;  // 退出
 
     // What the save would store for the status and type (code parts).
     QString statusCode() const;

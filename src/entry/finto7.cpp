@@ -31,10 +31,7 @@ namespace {
 
 const QString kListName = QStringLiteral("评价委员会名单");
 
-QString fieldText(db::Dataset &ds, const char *name)
-{
-    return ds.fieldByName(QLatin1String(name)).asString();
-}
+QString fieldText(db::Dataset &ds, const char *name) { return ds.fieldByName(QLatin1String(name)).asString(); }
 
 QString recordKeyText(const char *field)
 {
@@ -44,10 +41,7 @@ QString recordKeyText(const char *field)
     return rec.fieldByName(QLatin1String(field)).asString();
 }
 
-QString sexCode(const QComboBox *c)
-{
-    return c->currentIndex() < 0 ? QString() : comboCode(c).left(1);
-}
+QString sexCode(const QComboBox *c) { return c->currentIndex() < 0 ? QString() : comboCode(c).left(1); }
 
 // Titles are stored as the persons list stores them: "1a", "1b", "1c" as
 // "a", "b", "c", other codes by their first character.
@@ -104,14 +98,12 @@ TFinto7::TFinto7(QWidget *parent) : ListDialog(QStringLiteral("Finto7"), kListNa
     lay->addLayout(form);
 
     lay->addLayout(makeButtonRow(Button1, Button2));
-    connect(cbwy_191, &QComboBox::activated, this, [this] { platform::runHandler(this, [this] { cbwy_191Change(); }); });
+    connect(cbwy_191, &QComboBox::activated, this,
+            [this] { platform::runHandler(this, [this] { cbwy_191Change(); }); });
     setFixedSize(sizeHint().expandedTo(QSize(540, 0)));
 }
 
-ListPage *TFinto7::listPage() const
-{
-    return Fpage7;
-}
+ListPage *TFinto7::listPage() const { return Fpage7; }
 
 QString TFinto7::rankOf(const QString &post)
 {
@@ -303,5 +295,6 @@ bool TFinto7::isUnchanged()
     return Edtwy_192->text().trimmed() == stored("ITEM_192").trimmed() && edtwy_196->text() == stored("ITEM_196")
            && edtwy_197->text() == stored("ITEM_197") && edtwy_195->text() == stored("ITEM_195")
            && cbwy_191->currentText().trimmed() == stored("ITEM_191").trimmed()
-           && sexCode(cbwy_193) == stored("ITEM_193").trimmed() && storedTitle(cbwy_198) == stored("ITEM_198").trimmed();
+           && sexCode(cbwy_193) == stored("ITEM_193").trimmed()
+           && storedTitle(cbwy_198) == stored("ITEM_198").trimmed();
 }

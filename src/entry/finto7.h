@@ -18,19 +18,19 @@ public:
 
     ListPage *listPage() const override;
 
-    QComboBox *cbwy_191;    // 评价委员会职务
-    QLineEdit *Edtwy_192;   // 姓名
-    QComboBox *cbwy_193;    // 性别
-    QLineEdit *edtwy_195;   // 工作单位
-    QLineEdit *edtwy_196;   // 所学专业
-    QLineEdit *edtwy_197;   // 现从事专业
-    QComboBox *cbwy_198;    // 职称 (with a blank item)
-    QPushButton *Button1;   // 储存
-    QPushButton *Button2;   // 退出
+    QComboBox *cbwy_191;  // 评价委员会职务
+    QLineEdit *Edtwy_192; // 姓名
+    QComboBox *cbwy_193;  // 性别
+    QLineEdit *edtwy_195; // 工作单位
+    QLineEdit *edtwy_196; // 所学专业
+    QLineEdit *edtwy_197; // 现从事专业
+    QComboBox *cbwy_198;  // 职称 (with a blank item)
+    QPushButton *Button1; // 储存
+    QPushButton *Button2; // 退出
 
-    static const QString Chair;        // 主任委员
-    static const QString ViceChair;    // 副主任委员
-    static const QString Member;       // 委员
+    static const QString Chair;     // 主任委员
+    static const QString ViceChair; // 副主任委员
+    static const QString Member;    // 委员
     // The rank a post gives ("1", "2", "3"; "" for any other text).
     static QString rankOf(const QString &post);
 

@@ -23,23 +23,14 @@ TFinto8 *Finto8 = nullptr;
 
 namespace {
 
-QString rowText(db::Dataset &ds, const char *field)
-{
-    return ds.fieldByName(QLatin1String(field)).asString();
-}
+QString rowText(db::Dataset &ds, const char *field) { return ds.fieldByName(QLatin1String(field)).asString(); }
 
 // A code as a one-character field stores it.
-QString oneChar(const QString &code)
-{
-    return code.left(1);
-}
+QString oneChar(const QString &code) { return code.left(1); }
 
 } // namespace
 
-TFinto8::TFinto8(QWidget *parent) : ListDialog(QStringLiteral("Finto8"), TFpage8::ListName, parent)
-{
-    buildControls();
-}
+TFinto8::TFinto8(QWidget *parent) : ListDialog(QStringLiteral("Finto8"), TFpage8::ListName, parent) { buildControls(); }
 
 void TFinto8::buildControls()
 {
@@ -114,10 +105,7 @@ void TFinto8::buildControls()
     setFixedSize(520, 336);
 }
 
-ListPage *TFinto8::listPage() const
-{
-    return Fpage8;
-}
+ListPage *TFinto8::listPage() const { return Fpage8; }
 
 QString TFinto8::storedTitle(const QString &comboCode)
 {
@@ -134,10 +122,7 @@ QString TFinto8::titleComboCode(const QString &stored)
     return s;
 }
 
-QString TFinto8::changedQuestion() const
-{
-    return QStringLiteral("记录已更改,是否保存后退出？");
-}
+QString TFinto8::changedQuestion() const { return QStringLiteral("记录已更改,是否保存后退出？"); }
 
 void TFinto8::prepare()
 {
@@ -219,15 +204,13 @@ void TFinto8::validate()
     bool ok = false;
     order.toInt(&ok);
     if (!ok) {
-        platform::messageBox(this, QStringLiteral("输入序号必须为数字！"), MsgCaption, platform::Icon::None, platform::Ok);
+        platform::messageBox(this, QStringLiteral("输入序号必须为数字！"), MsgCaption, platform::Icon::None,
+                             platform::Ok);
         platform::abortSilently();
     }
 }
 
-QString TFinto8::birth() const
-{
-    return edt_182_y->text() + QLatin1Char('.') + edt_182_m->text();
-}
+QString TFinto8::birth() const { return edt_182_y->text() + QLatin1Char('.') + edt_182_m->text(); }
 
 void TFinto8::writeFields(db::Dataset &ds)
 {
@@ -246,7 +229,8 @@ void TFinto8::store(Mode mode)
     ListPage *page = listPage();
     db::Dataset &ds = page->rows();
     if (mode == Mode::Add) {
-        const int itemNo = page->rowCount() == 0 ? 1 : TFpage8::nextItemNo(RecordPage::recordText(QStringLiteral("ITEM_4")));
+        const int itemNo =
+            page->rowCount() == 0 ? 1 : TFpage8::nextItemNo(RecordPage::recordText(QStringLiteral("ITEM_4")));
         if (itemNo > MaxItemNo)
             fail(nullptr, QStringLiteral("每项成果最多登记%1名完成人员，不能再增加！").arg(MaxItemNo));
         const int order = page->rowCount() + 1;

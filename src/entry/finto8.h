@@ -18,18 +18,18 @@ public:
     // The largest ITEM_NO the table field (three characters) can hold.
     static constexpr int MaxItemNo = 999;
 
-    QLineEdit *edtry_187;    // 序号
-    QLineEdit *edtry_180;    // 姓名
-    QComboBox *cbry_181;     // 性别
-    QLineEdit *edt_182_y;    // 出生年
-    QLineEdit *edt_182_m;    // 出生月
-    QComboBox *cbry_183;     // 技术职称
-    QComboBox *cbry_184;     // 文化程度
-    QComboBox *cbry_188;     // 是否留学归国
-    QLineEdit *edtry_185;    // 工作单位
-    QLineEdit *edtry_186;    // 对成果创造性贡献
-    QPushButton *Button1;    // 储存
-    QPushButton *Button2;    // 退出
+    QLineEdit *edtry_187; // 序号
+    QLineEdit *edtry_180; // 姓名
+    QComboBox *cbry_181;  // 性别
+    QLineEdit *edt_182_y; // 出生年
+    QLineEdit *edt_182_m; // 出生月
+    QComboBox *cbry_183;  // 技术职称
+    QComboBox *cbry_184;  // 文化程度
+    QComboBox *cbry_188;  // 是否留学归国
+    QLineEdit *edtry_185; // 工作单位
+    QLineEdit *edtry_186; // 对成果创造性贡献
+    QPushButton *Button1; // 储存
+    QPushButton *Button2; // 退出
 
     ListPage *listPage() const override;
 

@@ -37,10 +37,7 @@ namespace {
 constexpr int kMinYear = 1900;
 constexpr int kMaxYear = 2050;
 
-QString fieldText(db::Dataset &ds, const QString &field)
-{
-    return ds.fieldByName(field).asString().trimmed();
-}
+QString fieldText(db::Dataset &ds, const QString &field) { return ds.fieldByName(field).asString().trimmed(); }
 
 // The category position (0..2) of a stored ITEM_CGLB; anything else gives 0.
 int categoryPosition(const QString &category)
@@ -56,8 +53,9 @@ QStringList fieldsOutsideCategory(const QString &category)
 {
     if (category == QLatin1String("1"))
         return {QStringLiteral("ITEM_210"), QStringLiteral("ITEM_200")};
-    return {QStringLiteral("ITEM_123"), QStringLiteral("ITEM_124_1"), QStringLiteral("ITEM_16"), QStringLiteral("ITEM_33"),
-            QStringLiteral("ITEM_32"), QStringLiteral("ITEM_32_1"), QStringLiteral("ITEM_125_1")};
+    return {QStringLiteral("ITEM_123"),  QStringLiteral("ITEM_124_1"), QStringLiteral("ITEM_16"),
+            QStringLiteral("ITEM_33"),   QStringLiteral("ITEM_32"),    QStringLiteral("ITEM_32_1"),
+            QStringLiteral("ITEM_125_1")};
 }
 
 // The appraisal codes (ITEM_21) a category offers, from the dictionary.
@@ -252,8 +250,8 @@ bool TFormNew::eventFilter(QObject *watched, QEvent *event)
             // neither does the way out.
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
             const QWidget *to = QApplication::focusWidget();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && to != Button2
-                && to && to->window() == this)
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && to != Button2 && to
+                && to->window() == this)
                 platform::runHandler(this, [this] { cbYearExit(); });
         }
     }
@@ -273,8 +271,8 @@ void TFormNew::FormShow()
             m_editRegion = fieldText(list, QStringLiteral("item_dqdm"));
             m_editCategory = fieldText(list, QStringLiteral("item_cglb"));
         } else {
-            MainForm->RunQuery(DM->tempquery, QStringLiteral("select * from kjcg where item_4='") + EscapeSqlQuotes(m_editKey)
-                                                  + QLatin1Char('\''));
+            MainForm->RunQuery(DM->tempquery, QStringLiteral("select * from kjcg where item_4='")
+                                                  + EscapeSqlQuotes(m_editKey) + QLatin1Char('\''));
             if (!DM->tempquery.isEmpty()) {
                 m_editRegion = fieldText(DM->tempquery, QStringLiteral("item_dqdm"));
                 m_editCategory = fieldText(DM->tempquery, QStringLiteral("item_cglb"));
@@ -392,8 +390,8 @@ void TFormNew::saveEdited(const QString &year)
 
     // Another record (whatever its key or region) bearing the name refuses
     // the rename; the edited record may keep its own name.
-    MainForm->RunQuery(DM->tempquery, QStringLiteral("select * from kjcg where item_3='") + EscapeSqlQuotes(name)
-                                          + QLatin1Char('\''));
+    MainForm->RunQuery(DM->tempquery,
+                       QStringLiteral("select * from kjcg where item_3='") + EscapeSqlQuotes(name) + QLatin1Char('\''));
     for (DM->tempquery.first(); !DM->tempquery.eof(); DM->tempquery.next()) {
         if (fieldText(DM->tempquery, QStringLiteral("item_4")) != oldKey
             || fieldText(DM->tempquery, QStringLiteral("item_dqdm")) != region) {
@@ -448,8 +446,8 @@ void TFormNew::saveNew(const QString &year)
     const int sequence = list.recordCount() + 1;
     const QString name = edt_3->text().trimmed();
 
-    MainForm->RunQuery(DM->tempquery, QStringLiteral("select * from kjcg where item_3='") + EscapeSqlQuotes(name)
-                                          + QLatin1Char('\''));
+    MainForm->RunQuery(DM->tempquery,
+                       QStringLiteral("select * from kjcg where item_3='") + EscapeSqlQuotes(name) + QLatin1Char('\''));
     if (!DM->tempquery.isEmpty()) {
         platform::messageBox(this, QStringLiteral("已有同名项目!"), platform::PromptCaption,
                              platform::Icon::Information, platform::Ok);

@@ -12,8 +12,8 @@ class QPushButton;
 class QToolButton;
 
 // The caption the main window gives the dialog for each of its two modes.
-extern const QString FormNewCaptionNew;    // 请填写新项目！
-extern const QString FormNewCaptionEdit;   // 修改主要项目！
+extern const QString FormNewCaptionNew;  // 请填写新项目！
+extern const QString FormNewCaptionEdit; // 修改主要项目！
 
 // The dialog through which a record is born ("新增") and through which its
 // main items (category, year, management number, name, first completing
@@ -24,14 +24,14 @@ public:
     explicit TFormNew(QWidget *parent = nullptr);
 
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5;
-    QComboBox *ComboBox1;     // category: position + 1 = ITEM_CGLB
-    QLineEdit *cbYear;        // year: first four characters of ITEM_4
+    QComboBox *ComboBox1; // category: position + 1 = ITEM_CGLB
+    QLineEdit *cbYear;    // year: first four characters of ITEM_4
     YearUpDown *UpDown1;
     QLineEdit *edt_120;
     QLineEdit *edt_3;
     QLineEdit *edt_9;
-    QPushButton *Button1;     // 存储
-    QPushButton *Button2;     // 退出
+    QPushButton *Button1; // 存储
+    QPushButton *Button2; // 退出
 
     // True while the dialog holds nothing unsaved.
     bool NewFormSaved = true;

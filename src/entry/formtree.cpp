@@ -5,8 +5,8 @@
 #include "db/dataset.h"
 #include "db/error.h"
 #include "entry/treeflags.h"
-#include "platform/widgets/dispatch.h"
 #include "platform/core/seams.h"
+#include "platform/widgets/dispatch.h"
 #include "shell/mainform.h"
 
 #include <QHBoxLayout>
@@ -54,7 +54,7 @@ QPixmap drawImage(int index)
     QPainter p(&pix);
     p.setRenderHint(QPainter::Antialiasing);
     switch (index) {
-    case 0:   // a closed book
+    case 0: // a closed book
         p.setPen(QPen(QColor(0x1f, 0x3f, 0x7a), 1));
         p.setBrush(QColor(0x3d, 0x6f, 0xc4));
         p.drawRoundedRect(QRectF(2.5, 1.5, 11, 13), 1.5, 1.5);
@@ -62,7 +62,7 @@ QPixmap drawImage(int index)
         p.drawLine(QPointF(5, 5), QPointF(11, 5));
         p.drawLine(QPointF(5, 8), QPointF(11, 8));
         break;
-    case 1:   // a square
+    case 1: // a square
         p.setPen(QPen(QColor(0x7a, 0x1c, 0x1c), 1));
         p.setBrush(QColor(0xc6, 0x3b, 0x3b));
         p.drawRect(QRectF(3.5, 3.5, 9, 9));
@@ -79,17 +79,17 @@ QPixmap drawImage(int index)
         p.drawPath(path);
         break;
     }
-    case 3:   // a disc
+    case 3: // a disc
         p.setPen(QPen(QColor(0x1f, 0x6b, 0x2e), 1));
         p.setBrush(QColor(0x3f, 0xa8, 0x55));
         p.drawEllipse(QRectF(3.5, 3.5, 9, 9));
         break;
-    case 4:   // a small dot
+    case 4: // a small dot
         p.setPen(QPen(QColor(0x4a, 0x3a, 0x80), 1));
         p.setBrush(QColor(0x8a, 0x74, 0xd0));
         p.drawEllipse(QRectF(5, 5, 6, 6));
         break;
-    default:  // the selected node: a tick
+    default: // the selected node: a tick
         p.setPen(QPen(QColor(0x0b, 0x6e, 0x2a), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)}));
         break;
@@ -123,13 +123,13 @@ int rowLevel(db::Table &table)
     bool ok = false;
     const int level = text.toInt(&ok);
     if (!ok)
-        throw base::Error(QStringLiteral("分类表 %1 中的级别 \"%2\" 不是有效的整数").arg(table.tableNameSetting(), text));
+        throw base::Error(
+            QStringLiteral("分类表 %1 中的级别 \"%2\" 不是有效的整数").arg(table.tableNameSetting(), text));
     return level;
 }
 
 // The edit of the lowest raised flag of an array, or nothing.
-template <std::size_t N>
-QLineEdit *flaggedEdit(const bool (&flags)[N], QLineEdit *const (&edits)[N])
+template <std::size_t N> QLineEdit *flaggedEdit(const bool (&flags)[N], QLineEdit *const (&edits)[N])
 {
     for (std::size_t i = 0; i < N; ++i)
         if (flags[i])
@@ -137,8 +137,7 @@ QLineEdit *flaggedEdit(const bool (&flags)[N], QLineEdit *const (&edits)[N])
     return nullptr;
 }
 
-template <std::size_t N>
-bool anyRaised(const bool (&flags)[N], std::size_t from, std::size_t to)
+template <std::size_t N> bool anyRaised(const bool (&flags)[N], std::size_t from, std::size_t to)
 {
     return std::any_of(flags + from, flags + std::min(to, N), [](bool f) { return f; });
 }
@@ -186,14 +185,14 @@ void BuildCodeTree(db::Table &table, QTreeWidget *tree)
     // view takes the whole tree at once at the end.
     auto *root = new QTreeWidgetItem(QStringList(TreeRootText));
     root->setIcon(0, nodeIcon(0));
-    std::map<int, QTreeWidgetItem *> latest{{0, root}};   // latest node per level
+    std::map<int, QTreeWidgetItem *> latest{{0, root}}; // latest node per level
     try {
         for (; !table.eof(); table.next()) {
             const int level = rowLevel(table);
             if (level <= 0)
                 continue;
-            const QString text = table.field(1).asString().trimmed() + QStringLiteral("  ")
-                                 + table.field(2).asString().trimmed();
+            const QString text =
+                table.field(1).asString().trimmed() + QStringLiteral("  ") + table.field(2).asString().trimmed();
             QTreeWidgetItem *parent = std::prev(latest.lower_bound(level))->second;
             auto *item = new QTreeWidgetItem(parent, QStringList(text));
             item->setIcon(0, nodeIcon(level));
@@ -209,8 +208,7 @@ void BuildCodeTree(db::Table &table, QTreeWidget *tree)
     root->setExpanded(true);
 }
 
-TFormTree::TFormTree(QWidget *parent)
-    : QDialog(parent)
+TFormTree::TFormTree(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FormTree"));
     setWindowTitle(QStringLiteral("分类选择"));
@@ -243,9 +241,8 @@ TFormTree::TFormTree(QWidget *parent)
 
     connect(Button1, &QPushButton::clicked, this, [this] { platform::runHandler(this, [this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, [this] { platform::runHandler(this, [this] { Button2Click(); }); });
-    connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
-        platform::runHandler(this, [this, item] { nodeDoubleClicked(item); });
-    });
+    connect(TreeView1, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem *item) { platform::runHandler(this, [this, item] { nodeDoubleClicked(item); }); });
 }
 
 void TFormTree::showEvent(QShowEvent *e)
@@ -283,10 +280,7 @@ void TFormTree::Button1Click()
     accept();
 }
 
-void TFormTree::Button2Click()
-{
-    reject();
-}
+void TFormTree::Button2Click() { reject(); }
 
 void TFormTree::nodeDoubleClicked(QTreeWidgetItem *item)
 {

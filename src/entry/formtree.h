@@ -7,10 +7,12 @@
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-namespace db { class Table; }
+namespace db {
+class Table;
+}
 
 // The text of the tree's root; choosing it writes an empty text.
-extern const QString TreeRootText;   // 详细分类
+extern const QString TreeRootText; // 详细分类
 
 // Fills `tree` from a classification table whose first three fields are the
 // level, the code and the name, read in the table's order.  Under the root
@@ -34,10 +36,10 @@ class TFormTree : public QDialog {
 public:
     explicit TFormTree(QWidget *parent = nullptr);
 
-    QTreeWidget *TreeView1;   // images by level: the root 0, levels 1..4
-                              // (deeper rows 4), a selected node 5
-    QPushButton *Button1;     // 确认
-    QPushButton *Button2;     // 取消
+    QTreeWidget *TreeView1; // images by level: the root 0, levels 1..4
+                            // (deeper rows 4), a selected node 5
+    QPushButton *Button1;   // 确认
+    QPushButton *Button2;   // 取消
 
     // Chooses the table by the raised flag, builds the tree, shows it from
     // the top.  No flag raised keeps the table last used.

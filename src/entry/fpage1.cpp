@@ -69,10 +69,7 @@ QList<CodeCaption> captions(const QStringList &codes, const QStringList &texts)
     return out;
 }
 
-int fieldWidth(const QString &field)
-{
-    return DM->Qrykjcg.fieldByName(field).size();
-}
+int fieldWidth(const QString &field) { return DM->Qrykjcg.fieldByName(field).size(); }
 
 void fillList(QComboBox *c, const QString &key, const QString &code)
 {
@@ -144,7 +141,8 @@ void TFpage1::buildItems(QVBoxLayout *page)
 
     Edt_120 = makeLineEdit(this, QStringLiteral("Edt_120"), 20);
     Edt_120->setFixedWidth(170);
-    Date_121 = new SplitDateEdit(this, QStringLiteral("edt_121_y"), QStringLiteral("edt_121_m"), QStringLiteral("edt_121_d"));
+    Date_121 =
+        new SplitDateEdit(this, QStringLiteral("edt_121_y"), QStringLiteral("edt_121_m"), QStringLiteral("edt_121_d"));
     Date_121->setObjectName(QStringLiteral("Pl_121"));
     edt_121_y = Date_121->year();
     edt_121_m = Date_121->month();
@@ -247,12 +245,13 @@ void TFpage1::buildCodePanels(QVBoxLayout *page)
                                       {"电子信息", "软件", "航空航天", "光机电一体化", "生物、医药和医疗器械", "新材料",
                                        "新能源与高效节能", "环境保护", "地球、空间与海洋", "核应用技术", "农业"}),
                              6);
-    PL_200 = new CodePanel(this, QStringLiteral("PL_200"), CodePanel::CheckBoxes, QStringLiteral("cb_200_"),
-                           captions({"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12", "13"},
-                                    {"陆地、海洋和大气的开发与评价", "民用宇宙空间", "农业、林业和渔业的发展", "促进工业的发展",
-                                     "能源的生产、储存和分配", "交通、通讯事业的发展", "教育事业的发展", "卫生事业的发展",
-                                     "社会发展和社会经济服务", "环境保护", "知识的全面发展", "其他民用目标", "国防"}),
-                           4);
+    PL_200 = new CodePanel(
+        this, QStringLiteral("PL_200"), CodePanel::CheckBoxes, QStringLiteral("cb_200_"),
+        captions({"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12", "13"},
+                 {"陆地、海洋和大气的开发与评价", "民用宇宙空间", "农业、林业和渔业的发展", "促进工业的发展",
+                  "能源的生产、储存和分配", "交通、通讯事业的发展", "教育事业的发展", "卫生事业的发展",
+                  "社会发展和社会经济服务", "环境保护", "知识的全面发展", "其他民用目标", "国防"}),
+        4);
     framed(Pl_124_1);
     framed(PL_200);
     {
@@ -268,16 +267,30 @@ void TFpage1::buildCodePanels(QVBoxLayout *page)
     PL_125 = new CodePanel(this, QStringLiteral("PL_125"), CodePanel::CheckBoxes, QStringLiteral("CB_125_"),
                            captions({"01", "02", "03", "04", "05", "07", "08", "09", "10", "20",
                                      "21", "22", "23", "24", "25", "26", "27", "28", "29", "30"},
-                                    {"农、林、牧、渔业", "采矿业", "制造业", "电力、煤气及水的生产和供应业", "建筑业",
-                                     "交通运输、仓储和邮政业", "批发和零售业", "金融业", "房地产业",
-                                     "信息传输、计算机服务和软件业", "住宿和餐饮业", "租赁和商务服务业",
-                                     "科学研究、技术服务和地质勘查业", "水利、环境和公共设施管理业", "居民服务和其他服务业",
-                                     "教育", "卫生、社会保障和社会福利业", "文化、体育和娱乐业", "公共管理和社会组织",
+                                    {"农、林、牧、渔业",
+                                     "采矿业",
+                                     "制造业",
+                                     "电力、煤气及水的生产和供应业",
+                                     "建筑业",
+                                     "交通运输、仓储和邮政业",
+                                     "批发和零售业",
+                                     "金融业",
+                                     "房地产业",
+                                     "信息传输、计算机服务和软件业",
+                                     "住宿和餐饮业",
+                                     "租赁和商务服务业",
+                                     "科学研究、技术服务和地质勘查业",
+                                     "水利、环境和公共设施管理业",
+                                     "居民服务和其他服务业",
+                                     "教育",
+                                     "卫生、社会保障和社会福利业",
+                                     "文化、体育和娱乐业",
+                                     "公共管理和社会组织",
                                      "国际组织"}),
                            3, {{QStringLiteral("20"), QStringLiteral("Cb_125_20")}});
     framed(PL_125);
     if (auto *grid125 = qobject_cast<QGridLayout *>(PL_125->layout()))
-        grid125->setVerticalSpacing(0);   // twenty boxes: keep room for the memos
+        grid125->setVerticalSpacing(0); // twenty boxes: keep room for the memos
     panelRow(makeLabel(this, QStringLiteral("成果应用行业"), QStringLiteral("Lb_125")), PL_125);
 }
 
@@ -307,9 +320,8 @@ void TFpage1::connectHandlers()
     connect(CB_12_1, &QToolButton::clicked, this, platform::handlerSlot(this, [this] { CB_12_1DropDown(); }));
     connect(Button3, &QPushButton::clicked, this, platform::handlerSlot(this, [this] { Button3Click(); }));
     markHelpButtonWired(Button3);
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int i) {
-        platform::runHandler(this, [this, i] { PageControl1Change(i); });
-    });
+    connect(PageControl1, &QTabWidget::currentChanged, this,
+            [this](int i) { platform::runHandler(this, [this, i] { PageControl1Change(i); }); });
     for (CodePanel *p : {Pl_124_1, PL_200, PL_125})
         p->setOneAtATime(this);
     Mo_13->viewport()->installEventFilter(this);
@@ -320,15 +332,10 @@ bool TFpage1::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Mo_13->viewport() || watched == Mo_13) {
         switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            platform::runHandler(this, [this] { fillBulletinFromSummary(); });
-            break;
+        case QEvent::MouseButtonPress: platform::runHandler(this, [this] { fillBulletinFromSummary(); }); break;
         case QEvent::ContextMenu:
-        case QEvent::Drop:
-            platform::runHandler(this, [this] { fillSummaryFromBulletin(); });
-            break;
-        default:
-            break;
+        case QEvent::Drop: platform::runHandler(this, [this] { fillSummaryFromBulletin(); }); break;
+        default: break;
         }
     }
     return RecordPage::eventFilter(watched, event);
@@ -385,10 +392,7 @@ void TFpage1::dropDown(int flag)
         platform::showModal(FormTree);
 }
 
-void TFpage1::Button3Click()
-{
-    showPageHelp(objectName());
-}
+void TFpage1::Button3Click() { showPageHelp(objectName()); }
 
 void TFpage1::fillBulletinFromSummary()
 {
@@ -607,7 +611,7 @@ QString TFpage1::keywords() const
     for (const QLineEdit *e : {edt_14_1, edt_14_2, edt_14_3}) {
         const QString k = e->text().trimmed();
         if (k.isEmpty())
-            break;   // a keyword after an empty box is not kept
+            break; // a keyword after an empty box is not kept
         filled << k;
     }
     return filled.join(QLatin1Char(';'));
@@ -627,8 +631,8 @@ void TFpage1::collect(RecordValues &v)
     v.set(QStringLiteral("ITEM_128"), Edt_128->text());
     v.setDate(QStringLiteral("ITEM_121"), parseDateParts(edt_121_y->text(), edt_121_m->text(), edt_121_d->text()));
     v.set(QStringLiteral("ITEM_8"), edt_8_y_s->text().trimmed() + QLatin1Char('.') + padTwo(edt_8_m_s->text())
-                                          + QStringLiteral("   至") + edt_8_y_e->text().trimmed() + QLatin1Char('.')
-                                          + padTwo(edt_8_m_e->text()));
+                                        + QStringLiteral("   至") + edt_8_y_e->text().trimmed() + QLatin1Char('.')
+                                        + padTwo(edt_8_m_e->text()));
     v.set(QStringLiteral("ITEM_1"), comboCode(CB_1));
     v.set(QStringLiteral("ITEM_14"), keywords());
 

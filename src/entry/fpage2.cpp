@@ -48,7 +48,11 @@ const QList<QList<CodeCaption>> &reasonDetails()
     static const QList<QList<CodeCaption>> groups = {
         {{"11", "拨款未到位"}, {"12", "贷款困难"}, {"13", "无资金渠道"}, {"14", "协议终止"}, {"15", "其他"}},
         {{"21", "技术过时"}, {"22", "成熟度不够"}, {"23", "成套性差"}, {"24", "引进技术冲击"}, {"25", "其他"}},
-        {{"31", "进口产品冲击"}, {"32", "新产品替代"}, {"33", "与市场要求不吻合"}, {"34", "市场信息不灵"}, {"35", "其他"}},
+        {{"31", "进口产品冲击"},
+         {"32", "新产品替代"},
+         {"33", "与市场要求不吻合"},
+         {"34", "市场信息不灵"},
+         {"35", "其他"}},
         {{"41", "管理不好"}, {"42", "经营不善"}, {"43", "其他"}},
         {{"51", "产业政策调整"}, {"52", "技术政策调整"}, {"53", "金融信贷政策"}, {"54", "进出口政策"}, {"55", "其他"}},
     };
@@ -245,7 +249,8 @@ void TFpage2::buildApplication(QVBoxLayout *page)
     QList<CodeCaption> details;
     for (const auto &group : reasonDetails())
         details += group;
-    Pl_160 = new CodePanel(useBox, QStringLiteral("Pl_160"), CodePanel::RadioButtons, QStringLiteral("rb_160_"), details, 5);
+    Pl_160 =
+        new CodePanel(useBox, QStringLiteral("Pl_160"), CodePanel::RadioButtons, QStringLiteral("rb_160_"), details, 5);
     // One row per reason group, beside the group's box.
     auto *detailGrid = static_cast<QGridLayout *>(Pl_160->layout());
     for (QAbstractButton *r : Pl_160->boxes()) {
@@ -258,10 +263,10 @@ void TFpage2::buildApplication(QVBoxLayout *page)
     use->addLayout(reasons, 1, 1);
 
     use->addWidget(makeLabel(useBox, kPromotionCaption + QStringLiteral("："), QStringLiteral("Label161")), 2, 0);
-    pl_161 = new CodePanel(useBox, QStringLiteral("pl_161"), CodePanel::CheckBoxes, QStringLiteral("cb_161_"),
-                           {{"1", "产权转让"}, {"2", "资金入股"}, {"3", "技术入股"}, {"4", "合作开发"}, {"5", "技术服务"},
-                            {"9", "其他"}},
-                           6);
+    pl_161 = new CodePanel(
+        useBox, QStringLiteral("pl_161"), CodePanel::CheckBoxes, QStringLiteral("cb_161_"),
+        {{"1", "产权转让"}, {"2", "资金入股"}, {"3", "技术入股"}, {"4", "合作开发"}, {"5", "技术服务"}, {"9", "其他"}},
+        6);
     auto *promotion = new QHBoxLayout;
     promotion->addWidget(pl_161);
     promotion->addWidget(makeLabel(useBox, QStringLiteral("（可复选，最多2项）"), QStringLiteral("Label161hint")));
@@ -348,10 +353,7 @@ QList<QLineEdit *> TFpage2::figureEdits() const
     return {Edt_45, Edt_150, Edt_151_1, Edt_152_1, Edt_153, Edt_154, Edt_162};
 }
 
-bool TFpage2::patentTicked() const
-{
-    return cb_51_1->isChecked();
-}
+bool TFpage2::patentTicked() const { return cb_51_1->isChecked(); }
 
 void TFpage2::filterPatents()
 {
@@ -436,9 +438,8 @@ void TFpage2::loadFields()
     const struct {
         QLineEdit *edit;
         const char *field;
-    } figures[] = {{Edt_45, "ITEM_45"},         {Edt_150, "ITEM_150"},     {Edt_151_1, "ITEM_151_1"},
-                   {Edt_152_1, "ITEM_152_1"}, {Edt_153, "ITEM_153"},     {Edt_154, "ITEM_154"},
-                   {Edt_162, "ITEM_162"}};
+    } figures[] = {{Edt_45, "ITEM_45"},   {Edt_150, "ITEM_150"}, {Edt_151_1, "ITEM_151_1"}, {Edt_152_1, "ITEM_152_1"},
+                   {Edt_153, "ITEM_153"}, {Edt_154, "ITEM_154"}, {Edt_162, "ITEM_162"}};
     for (const auto &f : figures)
         f.edit->setText(recordText(QLatin1String(f.field)));
 }
@@ -463,10 +464,7 @@ void TFpage2::applyStateRules()
     }
 }
 
-void TFpage2::cb_32Change()
-{
-    applyStateRules();
-}
+void TFpage2::cb_32Change() { applyStateRules(); }
 
 void TFpage2::showEvent(QShowEvent *e)
 {
@@ -474,10 +472,7 @@ void TFpage2::showEvent(QShowEvent *e)
     RecordPage::showEvent(e);
 }
 
-void TFpage2::cb_51_1Click()
-{
-    RefreshPatentInfo();
-}
+void TFpage2::cb_51_1Click() { RefreshPatentInfo(); }
 
 void TFpage2::Button1Click()
 {
@@ -489,10 +484,7 @@ void TFpage2::Button1Click()
     RefreshPatentInfo();
 }
 
-void TFpage2::Button3Click()
-{
-    showPageHelp(objectName());
-}
+void TFpage2::Button3Click() { showPageHelp(objectName()); }
 
 void TFpage2::checks()
 {
@@ -532,8 +524,10 @@ void TFpage2::collect(RecordValues &v)
     v.set(QStringLiteral("patent_ty"), patents ? patent_ty->text().trimmed() : QString());
     // A result in stable use has no reasons for non-use.
     const bool stable = state.startsWith(QLatin1Char('1'));
-    v.set(QStringLiteral("ITEM_32_1"), stable ? QString() : MainForm->GetCheckedCodes(this, pl_32_1, kReasonCaption, 1));
-    v.set(QStringLiteral("ITEM_160"), stable ? QString() : MainForm->GetCheckedCodes(this, Pl_160, kReasonDetailCaption, 2));
+    v.set(QStringLiteral("ITEM_32_1"),
+          stable ? QString() : MainForm->GetCheckedCodes(this, pl_32_1, kReasonCaption, 1));
+    v.set(QStringLiteral("ITEM_160"),
+          stable ? QString() : MainForm->GetCheckedCodes(this, Pl_160, kReasonDetailCaption, 2));
 }
 
 bool TFpage2::save()

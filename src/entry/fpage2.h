@@ -26,11 +26,11 @@ public:
     CodePanel *pl51;
     QAbstractButton *cb_51_1, *cb_51_3, *cb_51_9;
     // Patent summary, recomputed from the patent rows, never typed.
-    QLineEdit *edt_51_1;      // hidden: "1" none, "2" accepted only, "3" any granted
-    QLineEdit *patent_ty;     // hidden: the types present, "1;2;3;"
-    QLineEdit *edt_51_2;      // accepted patents
-    QLineEdit *edt_51_3;      // granted patents
-    QPushButton *Button1;     // 进入填写专利
+    QLineEdit *edt_51_1;  // hidden: "1" none, "2" accepted only, "3" any granted
+    QLineEdit *patent_ty; // hidden: the types present, "1;2;3;"
+    QLineEdit *edt_51_2;  // accepted patents
+    QLineEdit *edt_51_3;  // granted patents
+    QPushButton *Button1; // 进入填写专利
     QWidget *PatentPart;
     // Registered software right.
     QLineEdit *Edt_52, *Edt_53;
@@ -38,9 +38,9 @@ public:
 
     // Application state and the reasons for non-use.
     QComboBox *CB_32;
-    CodePanel *pl_32_1;       // reason groups, ticked by the detailed reasons only
-    CodePanel *Pl_160;        // detailed reasons rb_160_11 .. rb_160_55
-    CodePanel *pl_161;        // forms of promotion
+    CodePanel *pl_32_1; // reason groups, ticked by the detailed reasons only
+    CodePanel *Pl_160;  // detailed reasons rb_160_11 .. rb_160_55
+    CodePanel *pl_161;  // forms of promotion
     QComboBox *cb_46, *cb_47;
 
     // Figures.

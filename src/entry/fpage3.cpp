@@ -44,10 +44,7 @@ void untick(QAbstractButton *b)
     b->setAutoExclusive(exclusive);
 }
 
-QString trimmedText(const QLineEdit *e)
-{
-    return e->text().trimmed();
-}
+QString trimmedText(const QLineEdit *e) { return e->text().trimmed(); }
 
 QComboBox *listCombo(const char *name, QWidget *parent)
 {
@@ -74,7 +71,8 @@ TFpage3::TFpage3(QWidget *parent)
     connect(cb_126_01, &QAbstractButton::toggled, this, [this] { colourLabel1(); });
 
     for (QLineEdit *e : {Edt_142_1, Edt_142_2, Edt_142_3})
-        connect(e, &QLineEdit::textChanged, this, [this] { platform::runHandler(this, [this] { Edt_142_1Change(); }); });
+        connect(e, &QLineEdit::textChanged, this,
+                [this] { platform::runHandler(this, [this] { Edt_142_1Change(); }); });
     for (QLineEdit *e : {Edt_141, Edt_142, Edt_148, Edt_143, Edt_144, Edt_243, Edt_244, Edt_145})
         connect(e, &QLineEdit::textChanged, this, [this] { platform::runHandler(this, [this] { Edt_141Change(); }); });
     connect(Button3, &QPushButton::clicked, this, [this] { platform::runHandler(this, [this] { Button3Click(); }); });
@@ -106,13 +104,18 @@ void TFpage3::buildSources(QVBoxLayout *root)
     sourceLay->setSpacing(2);
 
     const QList<CodeCaption> sources = {
-        {QStringLiteral("01"), QString()},   // its caption is Label_gjjh: the box itself is not for clicking
-        {QStringLiteral("02"), QStringLiteral("部门计划")}, {QStringLiteral("03"), QStringLiteral("地方计划")},
-        {QStringLiteral("05"), QStringLiteral("部门基金")}, {QStringLiteral("06"), QStringLiteral("地方基金")},
-        {QStringLiteral("07"), QStringLiteral("国际合作")}, {QStringLiteral("08"), QStringLiteral("横向委托")},
-        {QStringLiteral("09"), QStringLiteral("民间基金")}, {QStringLiteral("10"), QStringLiteral("自选")},
+        {QStringLiteral("01"), QString()}, // its caption is Label_gjjh: the box itself is not for clicking
+        {QStringLiteral("02"), QStringLiteral("部门计划")},
+        {QStringLiteral("03"), QStringLiteral("地方计划")},
+        {QStringLiteral("05"), QStringLiteral("部门基金")},
+        {QStringLiteral("06"), QStringLiteral("地方基金")},
+        {QStringLiteral("07"), QStringLiteral("国际合作")},
+        {QStringLiteral("08"), QStringLiteral("横向委托")},
+        {QStringLiteral("09"), QStringLiteral("民间基金")},
+        {QStringLiteral("10"), QStringLiteral("自选")},
         {QStringLiteral("19"), QStringLiteral("其他")}};
-    Pl_126 = new CodePanel(gbSource, QStringLiteral("Pl_126"), CodePanel::CheckBoxes, QStringLiteral("cb_126_"), sources, 5);
+    Pl_126 =
+        new CodePanel(gbSource, QStringLiteral("Pl_126"), CodePanel::CheckBoxes, QStringLiteral("cb_126_"), sources, 5);
     const QList<QAbstractButton *> sourceBoxes = Pl_126->boxes();
     QAbstractButton **sourceSlots[] = {&cb_126_01, &cb_126_02, &cb_126_03, &cb_126_05, &cb_126_06,
                                        &cb_126_07, &cb_126_08, &cb_126_09, &cb_126_10, &cb_126_19};
@@ -127,7 +130,8 @@ void TFpage3::buildSources(QVBoxLayout *root)
                                       {QStringLiteral("7"), QStringLiteral("国家科技支撑计划")},
                                       {QStringLiteral("8"), QStringLiteral("政策引导类计划及专项")},
                                       {QStringLiteral("9"), QStringLiteral("其他")}};
-    Pl_140 = new CodePanel(Pl_126, QStringLiteral("Pl_140"), CodePanel::RadioButtons, QStringLiteral("RB_140_"), kinds, 3);
+    Pl_140 =
+        new CodePanel(Pl_126, QStringLiteral("Pl_140"), CodePanel::RadioButtons, QStringLiteral("RB_140_"), kinds, 3);
     Pl_140->setStyleSheet(QStringLiteral("#Pl_140 { border: 1px solid palette(mid); }"));
     Pl_140->setAttribute(Qt::WA_StyledBackground);
     const QList<QAbstractButton *> kindBoxes = Pl_140->boxes();
@@ -283,10 +287,7 @@ void TFpage3::buildAppraisal(QVBoxLayout *root)
     root->addWidget(gbAppraisal);
 }
 
-QComboBox *TFpage3::appraisalCombo() const
-{
-    return appliedTechnology() ? cb_21 : cb_21_l;
-}
+QComboBox *TFpage3::appraisalCombo() const { return appliedTechnology() ? cb_21 : cb_21_l; }
 
 QString TFpage3::sourceCaption(const QAbstractButton *box) const
 {
@@ -328,7 +329,7 @@ void TFpage3::GetItem41List(db::Table &table, const QString &sourceCode, bool no
     }
     if (!noBlank)
         combo->addItem(QStringLiteral(" "));
-    combo->setCurrentIndex(-1);   // the user picks; nothing is chosen for him
+    combo->setCurrentIndex(-1); // the user picks; nothing is chosen for him
 }
 
 void TFpage3::cb_126OnClick(QAbstractButton *box, bool on)
@@ -389,8 +390,8 @@ void TFpage3::loadFields()
         Lb_41->hide();
     } else {
         // "05;": the code before the closing ";".
-        GetItem41List(DM->TblDFJHZDXX, source.size() >= 3 ? source.mid(source.size() - 3, 2) : QString(), false,
-                      Lb_41, CB_41);
+        GetItem41List(DM->TblDFJHZDXX, source.size() >= 3 ? source.mid(source.size() - 3, 2) : QString(), false, Lb_41,
+                      CB_41);
         MainForm->SelectComboByCode(subClass, CB_41);
     }
 
@@ -398,7 +399,8 @@ void TFpage3::loadFields()
     cb_21->setVisible(applied);
     cb_21_l->setVisible(!applied);
     QComboBox *form = appraisalCombo();
-    MainForm->FillComboFromDict(DM->Tblzdxx, applied ? QStringLiteral("item_21") : QStringLiteral("item_21_l"), false, form);
+    MainForm->FillComboFromDict(DM->Tblzdxx, applied ? QStringLiteral("item_21") : QStringLiteral("item_21_l"), false,
+                                form);
     form->setCurrentIndex(-1);
     MainForm->SelectComboByCode(recordText(QStringLiteral("ITEM_21")).trimmed(), form);
 
@@ -462,14 +464,10 @@ void TFpage3::collect(RecordValues &values)
     values.set(QStringLiteral("ITEM_140"), MainForm->GetCheckedCodes(this, Pl_140, kSourceCaption, 1));
 
     const QString y = trimmedText(edt_34_y), m = trimmedText(edt_34_m), d = trimmedText(edt_34_d);
-    values.set(QStringLiteral("ITEM_34"), date_34->isIncomplete()
-                                              ? QString()
-                                              : y + QLatin1Char('.') + padTwo(m) + QLatin1Char('.') + padTwo(d));
+    values.set(QStringLiteral("ITEM_34"),
+               date_34->isIncomplete() ? QString() : y + QLatin1Char('.') + padTwo(m) + QLatin1Char('.') + padTwo(d));
     values.set(QStringLiteral("ITEM_41_1"), comboCode(CB_41));
     values.set(QStringLiteral("ITEM_21"), appraisalCombo()->currentText().left(3).trimmed());
 }
 
-void TFpage3::Button3Click()
-{
-    showPageHelp(objectName());
-}
+void TFpage3::Button3Click() { showPageHelp(objectName()); }

@@ -7,7 +7,9 @@ class QComboBox;
 class QVBoxLayout;
 class QLabel;
 class QLineEdit;
-namespace db { class Table; }
+namespace db {
+class Table;
+}
 
 // The third entry page of a record, "课题立项，评价情况": where the project
 // came from (source, national-plan kind, plan sub-class), its approval
@@ -19,9 +21,9 @@ class TFpage3 : public RecordPage {
 public:
     explicit TFpage3(QWidget *parent = nullptr);
 
-    using RecordPage::btnSave01;   // 储存
-    using RecordPage::quit01;      // 退出
-    using RecordPage::Button3;     // 帮助
+    using RecordPage::btnSave01; // 储存
+    using RecordPage::Button3;   // 帮助
+    using RecordPage::quit01;    // 退出
 
     // Project source: one box at a time.  cb_126_01 "国家计划" is not
     // clicked directly: choosing a national-plan kind ticks it.
@@ -36,7 +38,7 @@ public:
     QLabel *Lb_41;
     QComboBox *CB_41;
 
-    QLabel *Label1;           // "课题立项编号", maroon while "国家计划" is ticked
+    QLabel *Label1; // "课题立项编号", maroon while "国家计划" is ticked
     QLineEdit *Edt_127, *Edt_127_1;
 
     // Funding in 万元.  Edt_142 (local) and Edt_149 (total) are sums.

@@ -26,10 +26,7 @@ namespace {
 const QString kPageCaption = QStringLiteral("第一完成单位情况");
 
 // A code item's code: its first three characters, trimmed.
-QString itemCode(const QComboBox *c)
-{
-    return c->currentText().left(3).trimmed();
-}
+QString itemCode(const QComboBox *c) { return c->currentText().left(3).trimmed(); }
 
 QString emptyMessage(const char *label)
 {
@@ -41,12 +38,19 @@ struct EditField {
     QLineEdit *TFpage4::*edit;
     const char *field;
 };
-const EditField kEdits[] = {
-    {&TFpage4::Edt_9, "ITEM_9"},        {&TFpage4::Edt_420, "ITEM_420"},    {&TFpage4::Edt_37, "ITEM_37"},
-    {&TFpage4::Edt_38, "ITEM_38"},      {&TFpage4::Edt_39, "ITEM_39"},      {&TFpage4::Edt_40, "ITEM_40"},
-    {&TFpage4::Edt_60, "ITEM_60"},      {&TFpage4::Edt_41, "ITEM_41"},      {&TFpage4::Edt_61, "ITEM_61"},
-    {&TFpage4::Edt_41_2, "ITEM_41_2"},  {&TFpage4::TLinkMan, "TLinkMan"},   {&TFpage4::TLinkManTel, "TLinkManTe"},
-    {&TFpage4::TLinkManEmail, "TLinkManEm"}};
+const EditField kEdits[] = {{&TFpage4::Edt_9, "ITEM_9"},
+                            {&TFpage4::Edt_420, "ITEM_420"},
+                            {&TFpage4::Edt_37, "ITEM_37"},
+                            {&TFpage4::Edt_38, "ITEM_38"},
+                            {&TFpage4::Edt_39, "ITEM_39"},
+                            {&TFpage4::Edt_40, "ITEM_40"},
+                            {&TFpage4::Edt_60, "ITEM_60"},
+                            {&TFpage4::Edt_41, "ITEM_41"},
+                            {&TFpage4::Edt_61, "ITEM_61"},
+                            {&TFpage4::Edt_41_2, "ITEM_41_2"},
+                            {&TFpage4::TLinkMan, "TLinkMan"},
+                            {&TFpage4::TLinkManTel, "TLinkManTe"},
+                            {&TFpage4::TLinkManEmail, "TLinkManEm"}};
 
 } // namespace
 
@@ -200,7 +204,8 @@ void TFpage4::loadFields()
     MainForm->FillComboFromDict(DM->Tblzdxx, QStringLiteral("item_41_3"), true, CB_41_3);
     select(CB_41_3, shown("ITEM_41_3"));
 
-    MainForm->FillComboCodeName(DM->tblProvince, cb_64, QStringLiteral("Province_i"), QStringLiteral("Province_n"), true);
+    MainForm->FillComboCodeName(DM->tblProvince, cb_64, QStringLiteral("Province_i"), QStringLiteral("Province_n"),
+                                true);
     select(cb_64, shown("ITEM_64"));
     MainForm->FillComboCodeName(DM->tblLsbw, cb_63, QStringLiteral("Bwdm"), QStringLiteral("Bwmc"), false);
     select(cb_63, recordText(QStringLiteral("ITEM_63")));

@@ -21,18 +21,18 @@ class TFpage4 : public RecordPage {
 public:
     explicit TFpage4(QWidget *parent = nullptr);
 
-    using RecordPage::btnSave01;   // 储存
-    using RecordPage::quit01;      // 退出
-    using RecordPage::Button3;     // 帮助 (wired to its help window by wireHelpButtons)
+    using RecordPage::btnSave01; // 储存
+    using RecordPage::Button3;   // 帮助 (wired to its help window by wireHelpButtons)
+    using RecordPage::quit01;    // 退出
 
     QLineEdit *Edt_9, *Edt_420, *Edt_37, *Edt_38, *Edt_39, *Edt_40, *Edt_60, *Edt_61;
-    QLabel *Label420Hint;          // "格式为(XXXXXXXX-X)"
-    QComboBox *cb_62;              // 单位属性
-    QComboBox *CB_41_3;            // 企业所有制属性 (enterprises only)
+    QLabel *Label420Hint; // "格式为(XXXXXXXX-X)"
+    QComboBox *cb_62;     // 单位属性
+    QComboBox *CB_41_3;   // 企业所有制属性 (enterprises only)
     QWidget *Pl_163;
-    QCheckBox *cb_163;             // 其中，科研机构转制型企业 (enterprises only)
-    QComboBox *cb_64;              // 单位所在省市
-    QComboBox *cb_63;              // 隶属关系
+    QCheckBox *cb_163; // 其中，科研机构转制型企业 (enterprises only)
+    QComboBox *cb_64;  // 单位所在省市
+    QComboBox *cb_63;  // 隶属关系
     QLineEdit *Edt_41, *Edt_41_2;
     QLineEdit *TLinkMan, *TLinkManTel, *TLinkManEmail;
 

@@ -11,7 +11,8 @@ const QString TFpage5::ListSQL5 = QStringLiteral("select *  from  cgwcdw  where 
                                                  "order  by  item_176 ");
 
 TFpage5::TFpage5(QWidget *parent)
-    : ListPage(QStringLiteral("Fpage5"), QStringLiteral("合作完成单位情况"), ListPage::ButtonNames::recordList(), parent)
+    : ListPage(QStringLiteral("Fpage5"), QStringLiteral("合作完成单位情况"), ListPage::ButtonNames::recordList(),
+               parent)
 {
     DBGrid2 = grid;
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
@@ -34,10 +35,7 @@ TFpage5::TFpage5(QWidget *parent)
     setUpdateCommandStateOnClose(false);
 }
 
-ListDialog *TFpage5::dialog() const
-{
-    return Finto5;
-}
+ListDialog *TFpage5::dialog() const { return Finto5; }
 
 int TFpage5::newOrderNumber() const
 {

@@ -23,11 +23,11 @@ public:
     int newOrderNumber() const;
 
     DBGrid *DBGrid2;
-    QPushButton *Button2;     // 新增
-    QPushButton *Button1;     // 删除
-    QPushButton *btnSave01;   // 修改
-    QPushButton *Button3;     // 帮助 (wired to its help window by the help windows)
-    QPushButton *quit01;      // 退出
+    QPushButton *Button2;   // 新增
+    QPushButton *Button1;   // 删除
+    QPushButton *btnSave01; // 修改
+    QPushButton *Button3;   // 帮助 (wired to its help window by the help windows)
+    QPushButton *quit01;    // 退出
 };
 
 extern TFpage5 *Fpage5;

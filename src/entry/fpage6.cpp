@@ -5,8 +5,8 @@
 #include "db/dataset.h"
 #include "entry/finto6.h"
 #include "entry/fpage2.h"
-#include "platform/widgets/dispatch.h"
 #include "platform/core/seams.h"
+#include "platform/widgets/dispatch.h"
 #include "shell/mainform.h"
 
 #include <QLineEdit>
@@ -29,7 +29,8 @@ QString recordKeyPart(const char *field)
 
 } // namespace
 
-TFpage6::TFpage6(QWidget *parent) : ListPage(QStringLiteral("Fpage6"), ListName, ListPage::ButtonNames::recordList(), parent)
+TFpage6::TFpage6(QWidget *parent)
+    : ListPage(QStringLiteral("Fpage6"), ListName, ListPage::ButtonNames::recordList(), parent)
 {
     Button2 = btnAdd;
     Button1 = btnDelete;
@@ -53,10 +54,7 @@ TFpage6::TFpage6(QWidget *parent) : ListPage(QStringLiteral("Fpage6"), ListName,
     connect(this, &QDialog::finished, this, [this] { platform::runHandler(this, [this] { formClose(); }); });
 }
 
-ListDialog *TFpage6::dialog() const
-{
-    return Finto6;
-}
+ListDialog *TFpage6::dialog() const { return Finto6; }
 
 void TFpage6::bindTable()
 {

@@ -17,16 +17,16 @@ class TFpage6 : public ListPage {
 public:
     explicit TFpage6(QWidget *parent = nullptr);
 
-    static const QString ListName;   // 专利情况
+    static const QString ListName; // 专利情况
 
     ListDialog *dialog() const override;
 
     // The base's controls under the names the program knows them by.
-    QPushButton *Button2;     // 新增
-    QPushButton *Button1;     // 删除
-    QPushButton *btnSave01;   // 修改
-    QPushButton *Button3;     // 帮助
-    QPushButton *quit01;      // 退出
+    QPushButton *Button2;   // 新增
+    QPushButton *Button1;   // 删除
+    QPushButton *btnSave01; // 修改
+    QPushButton *Button3;   // 帮助
+    QPushButton *quit01;    // 退出
     DBGrid *DBGrid5;
 
     // Filters tblzlqk to the current record, opens it and sets the caption.

@@ -38,7 +38,4 @@ TFpage7::TFpage7(QWidget *parent)
     setCloseBox(true);
 }
 
-ListDialog *TFpage7::dialog() const
-{
-    return Finto7;
-}
+ListDialog *TFpage7::dialog() const { return Finto7; }

@@ -19,11 +19,11 @@ public:
     static const QString ListSQL7;
 
     DBGrid *DBGrid3;
-    QPushButton *Button2;     // 新增
-    QPushButton *Button1;     // 删除
-    QPushButton *btnSave01;   // 修改
-    QPushButton *Button3;     // 帮助 (wired to its help window by the help windows)
-    QPushButton *quit01;      // 退出
+    QPushButton *Button2;   // 新增
+    QPushButton *Button1;   // 删除
+    QPushButton *btnSave01; // 修改
+    QPushButton *Button3;   // 帮助 (wired to its help window by the help windows)
+    QPushButton *quit01;    // 退出
 };
 
 extern TFpage7 *Fpage7;

@@ -11,10 +11,9 @@
 TFpage8 *Fpage8 = nullptr;
 
 const QString TFpage8::ListName = QStringLiteral("成果完成人员名单");
-const QString TFpage8::ListStatement = QStringLiteral(
-    "select *  from  cgwcr  where  item_4=:item_4\n"
-    "and  item_dqdm=:item_dqdm\n"
-    "order  by  item_187 ");
+const QString TFpage8::ListStatement = QStringLiteral("select *  from  cgwcr  where  item_4=:item_4\n"
+                                                      "and  item_dqdm=:item_dqdm\n"
+                                                      "order  by  item_187 ");
 
 namespace {
 
@@ -70,10 +69,7 @@ TFpage8::TFpage8(QWidget *parent) : ListPage(QStringLiteral("Fpage8"), ListName,
     setPageButton(QStringLiteral("btn_page08"));
 }
 
-ListDialog *TFpage8::dialog() const
-{
-    return Finto8;
-}
+ListDialog *TFpage8::dialog() const { return Finto8; }
 
 void TFpage8::load()
 {

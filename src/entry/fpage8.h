@@ -2,7 +2,9 @@
 
 #include "entry/listpage.h"
 
-namespace db { class Dataset; }
+namespace db {
+class Dataset;
+}
 
 // Page 8 of a record, "成果完成人员名单": the persons who completed the
 // achievement, in their order of contribution (ITEM_187), over DM->QryCgwcr.
@@ -17,11 +19,11 @@ public:
     static const QString ListStatement; // the record's persons in ITEM_187 order
 
     DBGrid *DBGrid4;
-    QPushButton *Button2;   // 新增
-    QPushButton *Button1;   // 删除
-    QPushButton *Button3;   // 修改
-    QPushButton *Button4;   // 帮助
-    QPushButton *quit01;    // 退出
+    QPushButton *Button2; // 新增
+    QPushButton *Button1; // 删除
+    QPushButton *Button3; // 修改
+    QPushButton *Button4; // 帮助
+    QPushButton *quit01;  // 退出
 
     ListDialog *dialog() const override;
 

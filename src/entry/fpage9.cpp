@@ -94,8 +94,8 @@ void TFpage9::buildControls()
     head->addWidget(Edt_301, 1);
     head->addSpacing(16);
     head->addWidget(new QLabel(QStringLiteral("评价日期"), this));
-    date_302 = new SplitDateEdit(this, QStringLiteral("edt_302_y"), QStringLiteral("edt_302_m"),
-                                 QStringLiteral("edt_302_d"));
+    date_302 =
+        new SplitDateEdit(this, QStringLiteral("edt_302_y"), QStringLiteral("edt_302_m"), QStringLiteral("edt_302_d"));
     date_302->setObjectName(QStringLiteral("date_302"));
     date_302->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     edt_302_y = date_302->year();

@@ -18,10 +18,10 @@ public:
 
     // 储存 is the base's btnSave01; help and quit carry this page's names.
     using RecordPage::btnSave01;
-    QPushButton *Button1;   // 帮助 (wired to its help window by wireHelpButtons)
-    QPushButton *Button2;   // 退出
+    QPushButton *Button1; // 帮助 (wired to its help window by wireHelpButtons)
+    QPushButton *Button2; // 退出
 
-    QLineEdit *Edt_301;     // 证书号
+    QLineEdit *Edt_301; // 证书号
     SplitDateEdit *date_302;
     QLineEdit *edt_302_y, *edt_302_m, *edt_302_d;
     QTabWidget *PageControl1;
@@ -48,7 +48,7 @@ private:
     // The date the edits give, in its stored form ("" when no part is given).
     QString shownDate() const;
     QList<QPlainTextEdit *> memos() const { return {Mo_13_2, Mo_13_3, Mo_133, Mo_303}; }
-    QPlainTextEdit *m_entering = nullptr;   // a memo being clicked into
+    QPlainTextEdit *m_entering = nullptr; // a memo being clicked into
 };
 
 extern TFpage9 *Fpage9;

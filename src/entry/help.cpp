@@ -1,7 +1,7 @@
 #include "help.h"
 
-#include "platform/widgets/dispatch.h"
 #include "platform/core/seams.h"
+#include "platform/widgets/dispatch.h"
 #include "shell/mainform.h"
 
 #include <QApplication>
@@ -96,8 +96,8 @@ QWidget *findPage(const QString &name)
 
 // ---------------------------------------------------------------------------
 
-HelpWindow::HelpWindow(const QString &objectName, const QString &textFile, const QString &closeCaption,
-                       Frame frame, QWidget *parent)
+HelpWindow::HelpWindow(const QString &objectName, const QString &textFile, const QString &closeCaption, Frame frame,
+                       QWidget *parent)
     : QDialog(parent), m_textFile(textFile), m_frame(frame)
 {
     setObjectName(objectName);
@@ -139,15 +139,9 @@ HelpWindow::HelpWindow(const QString &objectName, const QString &textFile, const
     reloadText();
 }
 
-void HelpWindow::Button1Click()
-{
-    close();
-}
+void HelpWindow::Button1Click() { close(); }
 
-void HelpWindow::reloadText()
-{
-    Memo1->setPlainText(loadText(m_textFile));
-}
+void HelpWindow::reloadText() { Memo1->setPlainText(loadText(m_textFile)); }
 
 void HelpWindow::showEvent(QShowEvent *e)
 {
@@ -161,15 +155,9 @@ void HelpWindow::showEvent(QShowEvent *e)
     QDialog::showEvent(e);
 }
 
-void HelpWindow::setTextFolder(const QString &folder)
-{
-    folderSetting() = folder;
-}
+void HelpWindow::setTextFolder(const QString &folder) { folderSetting() = folder; }
 
-QString HelpWindow::textFolder()
-{
-    return folderSetting();
-}
+QString HelpWindow::textFolder() { return folderSetting(); }
 
 QString HelpWindow::loadText(const QString &file)
 {
@@ -183,50 +171,62 @@ QString HelpWindow::loadText(const QString &file)
 
 QStringList HelpWindow::textFiles()
 {
-    return {QStringLiteral("form.txt"), QStringLiteral("form_rj.txt"), QStringLiteral("cggk.txt"),
-            QStringLiteral("cggk_rj.txt"), QStringLiteral("zscq.txt"), QStringLiteral("cglx.txt"),
-            QStringLiteral("wcdw.txt"), QStringLiteral("hzdw.txt"), QStringLiteral("pjwy.txt"),
-            QStringLiteral("wcr.txt"), QStringLiteral("pjzs.txt")};
+    return {QStringLiteral("form.txt"),    QStringLiteral("form_rj.txt"), QStringLiteral("cggk.txt"),
+            QStringLiteral("cggk_rj.txt"), QStringLiteral("zscq.txt"),    QStringLiteral("cglx.txt"),
+            QStringLiteral("wcdw.txt"),    QStringLiteral("hzdw.txt"),    QStringLiteral("pjwy.txt"),
+            QStringLiteral("wcr.txt"),     QStringLiteral("pjzs.txt")};
 }
 
 // ---------------------------------------------------------------------------
 // The windows.
 
 THelpForm::THelpForm(QWidget *parent)
-    : HelpWindow(QStringLiteral("HelpForm"), QStringLiteral("form.txt"), kBack, Dialog, parent) {}
+    : HelpWindow(QStringLiteral("HelpForm"), QStringLiteral("form.txt"), kBack, Dialog, parent)
+{}
 
 THelpForm_rj::THelpForm_rj(QWidget *parent)
-    : HelpWindow(QStringLiteral("HelpForm_rj"), QStringLiteral("form_rj.txt"), kBack, Sizeable, parent) {}
+    : HelpWindow(QStringLiteral("HelpForm_rj"), QStringLiteral("form_rj.txt"), kBack, Sizeable, parent)
+{}
 
 THelpCggk::THelpCggk(QWidget *parent)
-    : HelpWindow(QStringLiteral("HelpCggk"), QStringLiteral("cggk.txt"), kClose, Dialog, parent) {}
+    : HelpWindow(QStringLiteral("HelpCggk"), QStringLiteral("cggk.txt"), kClose, Dialog, parent)
+{}
 
 THelpCggkRj::THelpCggkRj(QWidget *parent)
-    : HelpWindow(QStringLiteral("HelpCggkRj"), QStringLiteral("cggk_rj.txt"), kClose, Dialog, parent) {}
+    : HelpWindow(QStringLiteral("HelpCggkRj"), QStringLiteral("cggk_rj.txt"), kClose, Dialog, parent)
+{}
 
 THelpZscq::THelpZscq(QWidget *parent)
-    : HelpWindow(QStringLiteral("HelpZscq"), QStringLiteral("zscq.txt"), kClose, Dialog, parent) {}
+    : HelpWindow(QStringLiteral("HelpZscq"), QStringLiteral("zscq.txt"), kClose, Dialog, parent)
+{}
 
 THelpCglx::THelpCglx(QWidget *parent)
-    : HelpWindow(QStringLiteral("HelpCglx"), QStringLiteral("cglx.txt"), kBack, Dialog, parent) {}
+    : HelpWindow(QStringLiteral("HelpCglx"), QStringLiteral("cglx.txt"), kBack, Dialog, parent)
+{}
 
 THelpKtlxRj::THelpKtlxRj(QWidget *parent)
-    : HelpWindow(QStringLiteral("HelpKtlxRj"), QStringLiteral("form.txt"), kClose, Dialog, parent) {}
+    : HelpWindow(QStringLiteral("HelpKtlxRj"), QStringLiteral("form.txt"), kClose, Dialog, parent)
+{}
 
 THelpWcdw::THelpWcdw(QWidget *parent)
-    : HelpWindow(QStringLiteral("HelpWcdw"), QStringLiteral("wcdw.txt"), kBack, Dialog, parent) {}
+    : HelpWindow(QStringLiteral("HelpWcdw"), QStringLiteral("wcdw.txt"), kBack, Dialog, parent)
+{}
 
 THelpHzdw::THelpHzdw(QWidget *parent)
-    : HelpWindow(QStringLiteral("HelpHzdw"), QStringLiteral("hzdw.txt"), kClose, Dialog, parent) {}
+    : HelpWindow(QStringLiteral("HelpHzdw"), QStringLiteral("hzdw.txt"), kClose, Dialog, parent)
+{}
 
 THelpPjwy::THelpPjwy(QWidget *parent)
-    : HelpWindow(QStringLiteral("HelpPjwy"), QStringLiteral("pjwy.txt"), kClose, Dialog, parent) {}
+    : HelpWindow(QStringLiteral("HelpPjwy"), QStringLiteral("pjwy.txt"), kClose, Dialog, parent)
+{}
 
 THelpWcr::THelpWcr(QWidget *parent)
-    : HelpWindow(QStringLiteral("HelpWcr"), QStringLiteral("wcr.txt"), kClose, Dialog, parent) {}
+    : HelpWindow(QStringLiteral("HelpWcr"), QStringLiteral("wcr.txt"), kClose, Dialog, parent)
+{}
 
 THelpPjzs::THelpPjzs(QWidget *parent)
-    : HelpWindow(QStringLiteral("HelpPjzs"), QStringLiteral("pjzs.txt"), kClose, Dialog, parent) {}
+    : HelpWindow(QStringLiteral("HelpPjzs"), QStringLiteral("pjzs.txt"), kClose, Dialog, parent)
+{}
 
 // ---------------------------------------------------------------------------
 // The pages' help buttons.
@@ -253,10 +253,7 @@ void showPageHelp(const QString &page)
         platform::showModal(w);
 }
 
-void markHelpButtonWired(QWidget *button)
-{
-    button->setProperty(kWired, true);
-}
+void markHelpButtonWired(QWidget *button) { button->setProperty(kWired, true); }
 
 void wireHelpButtons()
 {
@@ -269,8 +266,7 @@ void wireHelpButtons()
             continue;
         button->setProperty(kWired, true);
         const QString pageName = QLatin1String(b.page);
-        QObject::connect(button, &QPushButton::clicked, page, [page, pageName] {
-            platform::runHandler(page, [pageName] { showPageHelp(pageName); });
-        });
+        QObject::connect(button, &QPushButton::clicked, page,
+                         [page, pageName] { platform::runHandler(page, [pageName] { showPageHelp(pageName); }); });
     }
 }

@@ -55,10 +55,7 @@ ListDialog::Mode ListDialog::mode() const
     return Mode::None;
 }
 
-void ListDialog::markChanged()
-{
-    m_marker->setText(QStringLiteral("1"));
-}
+void ListDialog::markChanged() { m_marker->setText(QStringLiteral("1")); }
 
 bool ListDialog::save()
 {
@@ -115,10 +112,7 @@ void ListDialog::quitClick()
     platform::runHandler(this, [this] { quit(); });
 }
 
-void ListDialog::reject()
-{
-    quitClick();
-}
+void ListDialog::reject() { quitClick(); }
 
 void ListDialog::leave()
 {
@@ -126,10 +120,7 @@ void ListDialog::leave()
     done(QDialog::Accepted);
 }
 
-void ListDialog::fail(QWidget *focus, const QString &message)
-{
-    refuseField(this, focus, message);
-}
+void ListDialog::fail(QWidget *focus, const QString &message) { refuseField(this, focus, message); }
 
 void ListDialog::showEvent(QShowEvent *e)
 {

@@ -61,7 +61,12 @@ class ListDialog;
 class QHBoxLayout;
 class QPushButton;
 
-namespace db { class Dataset; class DataSource; class Query; class Table; }
+namespace db {
+class Dataset;
+class DataSource;
+class Query;
+class Table;
+} // namespace db
 
 class ListPage : public QDialog {
     Q_OBJECT
@@ -70,7 +75,7 @@ public:
         QString add = QStringLiteral("Button2");
         QString del = QStringLiteral("Button1");
         QString edit = QStringLiteral("Button3");
-        QString help;                      // empty: the page has no help button
+        QString help; // empty: the page has no help button
         QString quit = QStringLiteral("quit01");
         // The names the record's list pages (cooperating organisations,
         // patents, committee) give their buttons.
@@ -83,8 +88,7 @@ public:
         }
     };
 
-    ListPage(const QString &objectName, const QString &listName, const ButtonNames &names,
-             QWidget *parent = nullptr);
+    ListPage(const QString &objectName, const QString &listName, const ButtonNames &names, QWidget *parent = nullptr);
 
     static constexpr int PageWidth = 800;
     static constexpr int PageHeight = 600;

@@ -51,8 +51,7 @@ bool sameStored(db::Field f, const RecordValues::Entry &e)
         double d = 0;
         return db::parseNumber(wanted, d) && d == f.asFloat();
     }
-    default:
-        return withoutTrailingBlanks(f.asString()) == withoutTrailingBlanks(e.text);
+    default: return withoutTrailingBlanks(f.asString()) == withoutTrailingBlanks(e.text);
     }
 }
 
@@ -199,7 +198,7 @@ void RecordPage::quit()
         const int answer = platform::messageBox(this, platform::UnsavedQuestion, platform::AttentionCaption,
                                                 platform::Icon::Question, platform::Yes | platform::No);
         if (answer == platform::Yes && !save())
-            return;   // the page stays open with what could not be saved
+            return; // the page stays open with what could not be saved
     }
     m_leaving = true;
     done(QDialog::Accepted);
@@ -236,15 +235,9 @@ QPushButton *RecordPage::pageButton() const
     return MainForm ? MainForm->findChild<QPushButton *>(m_pageButton) : nullptr;
 }
 
-void RecordPage::markChanged()
-{
-    m_marker->setText(QStringLiteral("1"));
-}
+void RecordPage::markChanged() { m_marker->setText(QStringLiteral("1")); }
 
-void RecordPage::clearChangeMarker()
-{
-    m_marker->clear();
-}
+void RecordPage::clearChangeMarker() { m_marker->clear(); }
 
 RecordValues RecordPage::pendingValues()
 {
@@ -280,10 +273,7 @@ void refuseField(QWidget *owner, QWidget *focus, const QString &message)
     platform::abortSilently();
 }
 
-void RecordPage::fail(QWidget *focus, const QString &message)
-{
-    refuseField(this, focus, message);
-}
+void RecordPage::fail(QWidget *focus, const QString &message) { refuseField(this, focus, message); }
 
 QWidget *RecordPage::makeButtonRow(QWidget *parent, const char *quitName, const char *helpName)
 {

@@ -59,7 +59,9 @@ class QWidget;
 // field and ends the handler silently.
 [[noreturn]] void refuseField(QWidget *owner, QWidget *focus, const QString &message);
 
-namespace db { class Dataset; }
+namespace db {
+class Dataset;
+}
 
 // The values a page stores, in the order it computed them.  Texts are
 // stored as given (an empty text clears the field); dates as dates (an

@@ -116,8 +116,8 @@ void ArjArchiver::run(const QStringList &args, const QString &workFolder, ArjTas
     }
     output += p.readAll();
     if (p.exitStatus() != QProcess::NormalExit)
-        throw ArchiveError(QStringLiteral("压缩程序意外终止，%1未能完成。").arg(task == ArjTask::Unpack ? QStringLiteral("解压")
-                                                                                                     : QStringLiteral("打包")));
+        throw ArchiveError(QStringLiteral("压缩程序意外终止，%1未能完成。")
+                               .arg(task == ArjTask::Unpack ? QStringLiteral("解压") : QStringLiteral("打包")));
     if (p.exitCode() != 0)
         throw ArchiveError(arjFailure(task, p.exitCode(), output));
 }
@@ -125,12 +125,13 @@ void ArjArchiver::run(const QStringList &args, const QString &workFolder, ArjTas
 void ArjArchiver::pack(const QString &folder, const QStringList &members, const QString &archivePath)
 {
     QTemporaryDir work = makeWorkFolder();
-    QStringList args{QStringLiteral("a"), QStringLiteral("-y"), QStringLiteral("-i"), QStringLiteral("-+"),
-                     QStringLiteral("-2d"), QStringLiteral("package.arj")};
+    QStringList args{QStringLiteral("a"),  QStringLiteral("-y"),  QStringLiteral("-i"),
+                     QStringLiteral("-+"), QStringLiteral("-2d"), QStringLiteral("package.arj")};
     for (const QString &m : members) {
         const QString source = db::resolveFileName(folder, m);
         if (source.isEmpty())
-            throw ArchiveError(QStringLiteral("要打包的文件%1不存在").arg(QDir::toNativeSeparators(QDir(folder).filePath(m))));
+            throw ArchiveError(
+                QStringLiteral("要打包的文件%1不存在").arg(QDir::toNativeSeparators(QDir(folder).filePath(m))));
         if (!QFile::copy(source, work.filePath(m)))
             throw ArchiveError(QStringLiteral("无法把%1复制到工作文件夹").arg(QDir::toNativeSeparators(source)));
         args << m;
@@ -162,7 +163,7 @@ QStringList ArjArchiver::extract(const QString &archivePath, const QString &dest
         throw ArchiveError(QStringLiteral("压缩包%1有%2，超过了导入包允许的大小，不予解开。")
                                .arg(QFileInfo(archivePath).fileName(), sizeText(packageBytes)));
     const QByteArray bytes = readWhole(archivePath);
-    const QList<ArjMember> members = listArjMembers(bytes);   // refuses unsafe names first
+    const QList<ArjMember> members = listArjMembers(bytes); // refuses unsafe names first
     const QStorageInfo workDisk(QDir::tempPath()), destDisk(destFolder);
     checkUnpackRoom(members, bytes.size(), workDisk.bytesAvailable(), destDisk.bytesAvailable(),
                     workDisk.device() == destDisk.device());
@@ -195,7 +196,8 @@ QStringList ArjArchiver::extract(const QString &archivePath, const QString &dest
     return names;
 }
 
-void checkUnpackRoom(const QList<ArjMember> &members, qint64 packageBytes, qint64 workFree, qint64 destFree, bool sameDisk)
+void checkUnpackRoom(const QList<ArjMember> &members, qint64 packageBytes, qint64 workFree, qint64 destFree,
+                     bool sameDisk)
 {
     qint64 total = 0;
     for (const ArjMember &m : members) {

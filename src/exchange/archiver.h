@@ -61,7 +61,8 @@ inline constexpr qint64 kMaxUnpackedBytes = qint64(512) << 20;
 // free space: the work folder takes the package copy and every member
 // (`workFree` bytes free there); the destination takes every member once
 // more unless it lies on the same disk (`destFree`, `sameDisk`).
-void checkUnpackRoom(const QList<ArjMember> &members, qint64 packageBytes, qint64 workFree, qint64 destFree, bool sameDisk);
+void checkUnpackRoom(const QList<ArjMember> &members, qint64 packageBytes, qint64 workFree, qint64 destFree,
+                     bool sameDisk);
 
 // Runs `arj` by its name (found on PATH) or a given path: an argument vector
 // without a shell, standard input closed, the ARJ_SW variable removed and
@@ -71,7 +72,8 @@ void checkUnpackRoom(const QList<ArjMember> &members, qint64 packageBytes, qint6
 class ArjArchiver : public Archiver {
 public:
     explicit ArjArchiver(QString program = QStringLiteral("arj"), int timeLimitMs = 120000)
-        : m_program(std::move(program)), m_timeLimitMs(timeLimitMs) {}
+        : m_program(std::move(program)), m_timeLimitMs(timeLimitMs)
+    {}
 
     void pack(const QString &folder, const QStringList &members, const QString &archivePath) override;
     QStringList list(const QString &archivePath) override;

@@ -10,7 +10,7 @@ namespace exchange {
 
 namespace {
 
-constexpr int kMaxBasicHeader = 2600;   // the largest header the archiver writes
+constexpr int kMaxBasicHeader = 2600; // the largest header the archiver writes
 
 quint32 crc32(const char *data, qsizetype size)
 {
@@ -33,7 +33,8 @@ quint32 crc32(const char *data, qsizetype size)
 quint16 le16(const char *p) { return quint16(quint8(p[0]) | quint8(p[1]) << 8); }
 quint32 le32(const char *p)
 {
-    return quint32(quint8(p[0])) | quint32(quint8(p[1])) << 8 | quint32(quint8(p[2])) << 16 | quint32(quint8(p[3])) << 24;
+    return quint32(quint8(p[0])) | quint32(quint8(p[1])) << 8 | quint32(quint8(p[2])) << 16
+           | quint32(quint8(p[3])) << 24;
 }
 
 class Reader {

@@ -26,10 +26,10 @@ public:
 };
 
 struct ArjMember {
-    QByteArray name;        // as stored in the archive
+    QByteArray name; // as stored in the archive
     quint32 packedSize = 0;
     quint32 originalSize = 0;
-    int fileType = 0;       // 0 binary, 1 text, 3 folder ...
+    int fileType = 0; // 0 binary, 1 text, 3 folder ...
 };
 
 // The members of an archive, in archive order.  Throws ArchiveError when the

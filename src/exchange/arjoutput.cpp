@@ -36,21 +36,15 @@ QString what(int exitCode, QByteArrayView output, bool memberKnown)
 {
     switch (exitCode) {
     case 3:
-        return memberKnown ? QStringLiteral("该文件已损坏（校验和不符）") : QStringLiteral("压缩包已损坏（校验和不符）");
-    case 4:
-        return QStringLiteral("压缩包受安全保护，不能处理");
-    case 5:
-        return QStringLiteral("磁盘已满或无法写入");
-    case 6:
-        return QStringLiteral("压缩包或其中的文件无法打开");
-    case 8:
-        return QStringLiteral("内存不足");
-    case 9:
-        return QStringLiteral("该文件不是ARJ压缩包");
-    case 11:
-        return QStringLiteral("压缩程序被中断");
-    default:
-        break;
+        return memberKnown ? QStringLiteral("该文件已损坏（校验和不符）")
+                           : QStringLiteral("压缩包已损坏（校验和不符）");
+    case 4: return QStringLiteral("压缩包受安全保护，不能处理");
+    case 5: return QStringLiteral("磁盘已满或无法写入");
+    case 6: return QStringLiteral("压缩包或其中的文件无法打开");
+    case 8: return QStringLiteral("内存不足");
+    case 9: return QStringLiteral("该文件不是ARJ压缩包");
+    case 11: return QStringLiteral("压缩程序被中断");
+    default: break;
     }
     if (output.toByteArray().toLower().contains("unexpected end of file"))
         return QStringLiteral("压缩包不完整（文件在中途结束），可能在传送中损坏");
@@ -97,7 +91,8 @@ QString arjMissing(const QString &program)
 {
     if (program.contains(QLatin1Char('/')))
         return QStringLiteral("无法启动压缩程序“%1”，请检查该文件是否存在、能否执行。").arg(program);
-    return QStringLiteral("找不到压缩程序“%1”，无法打包或解压。请先安装它（Debian 软件包 arj，例如：sudo apt-get install arj）。")
+    return QStringLiteral(
+               "找不到压缩程序“%1”，无法打包或解压。请先安装它（Debian 软件包 arj，例如：sudo apt-get install arj）。")
         .arg(program);
 }
 

@@ -24,9 +24,12 @@ const QList<CodeTable> &codeTables()
     static const QList<CodeTable> t{
         {QStringLiteral("DFJHXX.ARJ"), QStringLiteral("DFJHXX.TXT"), QStringLiteral("DFJHZDXX.DBF"),
          QStringLiteral("更新“课题来源”下级菜单成功!")},
-        {QStringLiteral("ZTFLB.ARJ"), QStringLiteral("ZTFL.TXT"), QStringLiteral("ZTFLH.DBF"), QStringLiteral("更新“中图分类号”菜单成功!")},
-        {QStringLiteral("XKFLB.ARJ"), QStringLiteral("XKFL.TXT"), QStringLiteral("XKFL.DBF"), QStringLiteral("更新“学科分类”菜单成功!")},
-        {QStringLiteral("LSBWB.ARJ"), QStringLiteral("LSBW.TXT"), QStringLiteral("LSBW.DBF"), QStringLiteral("更新“隶属部委”菜单成功!")},
+        {QStringLiteral("ZTFLB.ARJ"), QStringLiteral("ZTFL.TXT"), QStringLiteral("ZTFLH.DBF"),
+         QStringLiteral("更新“中图分类号”菜单成功!")},
+        {QStringLiteral("XKFLB.ARJ"), QStringLiteral("XKFL.TXT"), QStringLiteral("XKFL.DBF"),
+         QStringLiteral("更新“学科分类”菜单成功!")},
+        {QStringLiteral("LSBWB.ARJ"), QStringLiteral("LSBW.TXT"), QStringLiteral("LSBW.DBF"),
+         QStringLiteral("更新“隶属部委”菜单成功!")},
     };
     return t;
 }

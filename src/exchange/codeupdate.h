@@ -12,10 +12,10 @@
 namespace exchange {
 
 struct CodeTable {
-    QString package;     // "DFJHXX.ARJ"
-    QString member;      // "DFJHXX.TXT"
-    QString tableFile;   // "DFJHZDXX.DBF"
-    QString success;     // the message after an update from a table file
+    QString package;   // "DFJHXX.ARJ"
+    QString member;    // "DFJHXX.TXT"
+    QString tableFile; // "DFJHZDXX.DBF"
+    QString success;   // the message after an update from a table file
 };
 // The four tables, in the dialog's order.
 const QList<CodeTable> &codeTables();
@@ -24,10 +24,12 @@ class CodeUpdater {
 public:
     // `release` closes every dataset of the program on the table before it is
     // replaced; `reopen` opens them again (also when the update failed).
-    CodeUpdater(QString dataFolder, Archiver &archiver, Prompt prompt, std::function<void(const QString &tableFile)> release = {},
+    CodeUpdater(QString dataFolder, Archiver &archiver, Prompt prompt,
+                std::function<void(const QString &tableFile)> release = {},
                 std::function<void(const QString &tableFile)> reopen = {})
         : m_data(std::move(dataFolder)), m_archiver(archiver), m_prompt(std::move(prompt)),
-          m_release(std::move(release)), m_reopen(std::move(reopen)) {}
+          m_release(std::move(release)), m_reopen(std::move(reopen))
+    {}
 
     // Replaces the table's rows by those of the package's member file.  The
     // whole file is read and converted into a new table first; the old table

@@ -24,14 +24,15 @@ namespace {
 // The organisation file's columns, in the order other installations read them.
 const QStringList &unitColumns()
 {
-    static const QStringList c{
-        QStringLiteral("item_124_1"), QStringLiteral("unitintrod"), QStringLiteral("advantage"), QStringLiteral("chiefexper"),
-        QStringLiteral("item_37"),    QStringLiteral("item_38"),    QStringLiteral("item_39"),   QStringLiteral("item_40"),
-        QStringLiteral("item_41"),    QStringLiteral("item_41_2"),  QStringLiteral("item_61"),   QStringLiteral("item_64"),
-        QStringLiteral("item_9"),     QStringLiteral("item_15"),    QStringLiteral("item_420"),  QStringLiteral("unitcode"),
-        QStringLiteral("unitlevel"),  QStringLiteral("endlevel"),   QStringLiteral("item_62"),   QStringLiteral("item_163"),
-        QStringLiteral("item_60"),    QStringLiteral("item_41_3"),  QStringLiteral("upunitcode"), QStringLiteral("item_124_2"),
-        QStringLiteral("item_15_1"),  QStringLiteral("studydirec")};
+    static const QStringList c{QStringLiteral("item_124_1"), QStringLiteral("unitintrod"), QStringLiteral("advantage"),
+                               QStringLiteral("chiefexper"), QStringLiteral("item_37"),    QStringLiteral("item_38"),
+                               QStringLiteral("item_39"),    QStringLiteral("item_40"),    QStringLiteral("item_41"),
+                               QStringLiteral("item_41_2"),  QStringLiteral("item_61"),    QStringLiteral("item_64"),
+                               QStringLiteral("item_9"),     QStringLiteral("item_15"),    QStringLiteral("item_420"),
+                               QStringLiteral("unitcode"),   QStringLiteral("unitlevel"),  QStringLiteral("endlevel"),
+                               QStringLiteral("item_62"),    QStringLiteral("item_163"),   QStringLiteral("item_60"),
+                               QStringLiteral("item_41_3"),  QStringLiteral("upunitcode"), QStringLiteral("item_124_2"),
+                               QStringLiteral("item_15_1"),  QStringLiteral("studydirec")};
     return c;
 }
 
@@ -57,7 +58,7 @@ QByteArray subTableText(const db::TableFile &t, const QSet<QByteArray> &keys)
         if (t.isDeleted(r) || !keys.contains(trimmedText(t, r, key)))
             continue;
         QList<QByteArray> values;
-        const int written = persons ? n - 1 : n;   // the persons' ITEM_NO stays home
+        const int written = persons ? n - 1 : n; // the persons' ITEM_NO stays home
         for (int i = 0; i < written; ++i)
             values << exchangeText(t, r, i);
         if (t.schema().fields[written - 1].name.compare(QLatin1String("ITEM_188"), Qt::CaseInsensitive) == 0)
@@ -105,7 +106,7 @@ QList<QPair<QString, QByteArray>> Exporter::memberTexts(const QList<int> &rows)
     for (int r : rows) {
         keys.insert(trimmedText(*kjcg, r, key));
         QList<QByteArray> values;
-        for (int i = 0; i < n - 1; ++i)   // the table's last column does not travel
+        for (int i = 0; i < n - 1; ++i) // the table's last column does not travel
             values << (i == mark ? QByteArray("0") : exchangeText(*kjcg, r, i));
         main += formatLine(values, LineStyle::TrailingTab);
         m_prompt.step(++done, int(rows.size()) * 2);
@@ -113,7 +114,8 @@ QList<QPair<QString, QByteArray>> Exporter::memberTexts(const QList<int> &rows)
     members.append({QStringLiteral("KJCG.TXT"), main});
     // The sub-tables come in exchange order, as the package lists its members.
     for (const data::SubTable &s : data::subTables()) {
-        members.append({s.exchangeName + QStringLiteral(".TXT"), subTableText(*openTable(m_data, s.file(data::Store::Main)), keys)});
+        members.append({s.exchangeName + QStringLiteral(".TXT"),
+                        subTableText(*openTable(m_data, s.file(data::Store::Main)), keys)});
         done += int(rows.size()) / 4;
         m_prompt.step(done, int(rows.size()) * 2);
     }
@@ -146,8 +148,9 @@ QList<QPair<QString, QByteArray>> Exporter::memberTexts(const QList<int> &rows)
         }
     }
     QByteArray expertText;
-    const QStringList expertColumns{QStringLiteral("unitcode"), QStringLiteral("item_187"), QStringLiteral("item_180"),
-                                    QStringLiteral("item_181"), QStringLiteral("item_182"), QStringLiteral("item_124_1")};
+    const QStringList expertColumns{QStringLiteral("unitcode"), QStringLiteral("item_187"),
+                                    QStringLiteral("item_180"), QStringLiteral("item_181"),
+                                    QStringLiteral("item_182"), QStringLiteral("item_124_1")};
     const int sex = column(*expert, QStringLiteral("item_181"));
     for (int r = 0; r < expert->rowCount(); ++r) {
         if (expert->isDeleted(r))
@@ -198,7 +201,7 @@ bool Exporter::exportRecords(const QString &folderText, QList<int> selected)
                 selected << r;
         }
     }
-    std::sort(selected.begin(), selected.end());   // table order
+    std::sort(selected.begin(), selected.end()); // table order
     selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
 
     QString package;
@@ -233,7 +236,8 @@ bool Exporter::exportRecords(const QString &folderText, QList<int> selected)
     }
     // The package's name as it stands in the folder (an older one written
     // as "CGSBQY.ARJ" keeps its letters when it is overwritten).
-    m_prompt.notice(QStringLiteral("你已打包成功!文件在") + QDir::toNativeSeparators(folder) + QFileInfo(package).fileName());
+    m_prompt.notice(QStringLiteral("你已打包成功!文件在") + QDir::toNativeSeparators(folder)
+                    + QFileInfo(package).fileName());
     return true;
 }
 

@@ -13,7 +13,8 @@ namespace exchange {
 class Exporter {
 public:
     Exporter(QString dataFolder, Archiver &archiver, Prompt prompt)
-        : m_data(std::move(dataFolder)), m_archiver(archiver), m_prompt(std::move(prompt)) {}
+        : m_data(std::move(dataFolder)), m_archiver(archiver), m_prompt(std::move(prompt))
+    {}
 
     // The longest folder text the export takes.
     static constexpr int kFolderLimit = 255;

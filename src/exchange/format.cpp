@@ -121,8 +121,7 @@ public:
     TextReader(QByteArrayView bytes, int columns, const QString &fileName, LineStyle style)
         : m_p(bytes.data()), m_n(bytes.size()), m_columns(std::max(columns, 1)), m_file(fileName),
           m_quotedLast(style == LineStyle::QuotedLast)
-    {
-    }
+    {}
 
     QList<TextRow> rows()
     {
@@ -239,7 +238,7 @@ private:
                 ++m_pos;
                 continue;
             }
-            if (m_pos < m_n) {   // at a line end
+            if (m_pos < m_n) { // at a line end
                 m_pos += 2;
                 ++m_line;
             }

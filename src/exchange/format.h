@@ -58,8 +58,8 @@ private:
 };
 
 struct TextRow {
-    int line = 0;                // line of the file the row starts on (1-based)
-    QList<QByteArray> values;    // exactly `columns` values; missing ones are empty
+    int line = 0;             // line of the file the row starts on (1-based)
+    QList<QByteArray> values; // exactly `columns` values; missing ones are empty
 };
 
 // Reads an exchange text, written in `style`, into rows of `columns`

@@ -39,8 +39,7 @@ bool isValidRegion(QByteArrayView region)
 
 Importer::Importer(QString dataFolder, Archiver &archiver, Prompt prompt)
     : m_data(std::move(dataFolder)), m_archiver(archiver), m_prompt(std::move(prompt))
-{
-}
+{}
 
 Importer::~Importer() = default;
 
@@ -72,10 +71,7 @@ void Importer::renumber()
 
 QList<int> Importer::stagedRows() const { return liveRows(*openTable(m_data, data::recordFile(Store::Staging))); }
 
-QString Importer::summaryCount() const
-{
-    return QStringLiteral("记录条数:%1条；").arg(stagedRows().size());
-}
+QString Importer::summaryCount() const { return QStringLiteral("记录条数:%1条；").arg(stagedRows().size()); }
 
 QString Importer::summaryKinds() const
 {
@@ -87,8 +83,10 @@ QString Importer::summaryKinds() const
         if (k == "1" || k == "2" || k == "3")
             ++counts[k.toInt()];
     }
-    return QStringLiteral("其中：应用技术%1条，基础理论%2条，软科学%3条。").arg(counts[1]).arg(counts[3]).arg(counts[2]);
+    return QStringLiteral("其中：应用技术%1条，基础理论%2条，软科学%3条。")
+        .arg(counts[1])
+        .arg(counts[3])
+        .arg(counts[2]);
 }
-
 
 } // namespace exchange

@@ -76,8 +76,8 @@ public:
 
     // The staged records, physical rows of the main staging table in order.
     QList<int> stagedRows() const;
-    QString summaryCount() const;   // "记录条数:n条；"
-    QString summaryKinds() const;   // "其中：应用技术…"
+    QString summaryCount() const; // "记录条数:n条；"
+    QString summaryKinds() const; // "其中：应用技术…"
 
     QString dataFolder() const { return m_data; }
 

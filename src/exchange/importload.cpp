@@ -2,10 +2,10 @@
 
 #include "exchange/importer.h"
 
-#include "exchange/importshared.h"
 #include "data/schema.h"
 #include "db/database.h"
 #include "exchange/format.h"
+#include "exchange/importshared.h"
 #include "exchange/tables.h"
 
 #include <QFile>
@@ -37,7 +37,7 @@ bool Importer::load()
     // moves from the first rows on and is full before the closing message.
     QList<Append> rows;
     QList<TablePtr> tables;
-    QList<QPair<qsizetype, int>> fileStarts;   // first row of each file, exchange name index
+    QList<QPair<qsizetype, int>> fileStarts; // first row of each file, exchange name index
     qsizetype total = 0;
     const auto progress = [&](qsizetype done) { m_prompt.step(int(done), int(std::max<qsizetype>(2 * total, 1))); };
     try {
@@ -57,7 +57,9 @@ bool Importer::load()
             const TablePtr t = openTable(m_data, data::stagingFileName(n.toUpper()));
             const bool main = n == QLatin1String("KJCG");
             const bool keyed = n != QLatin1String("unit");
-            const LineStyle style = main ? LineStyle::TrailingTab : keyed ? LineStyle::PlainLast : LineStyle::QuotedLast;
+            const LineStyle style = main    ? LineStyle::TrailingTab
+                                    : keyed ? LineStyle::PlainLast
+                                            : LineStyle::QuotedLast;
             files.append({fileIndex, fileName, t, readExchangeText(f.readAll(), t->schema().count(), fileName, style)});
             total += files.last().rows.size();
         }
@@ -101,9 +103,11 @@ bool Importer::load()
                 }
                 if (keyed) {
                     if (!isValidRecordKey(r.values[keyCol]))
-                        throw ArchiveError(QStringLiteral("%1：成果编号“%2”不正确，应为四位年份加六位序号。").arg(where(), shown(r.values[keyCol])));
+                        throw ArchiveError(QStringLiteral("%1：成果编号“%2”不正确，应为四位年份加六位序号。")
+                                               .arg(where(), shown(r.values[keyCol])));
                     if (!isValidRegion(r.values[regionCol]))
-                        throw ArchiveError(QStringLiteral("%1：地区代码“%2”不正确。").arg(where(), shown(r.values[regionCol])));
+                        throw ArchiveError(
+                            QStringLiteral("%1：地区代码“%2”不正确。").arg(where(), shown(r.values[regionCol])));
                 }
                 if (main) {
                     const QByteArray kind = r.values[kindCol].trimmed();
@@ -144,10 +148,9 @@ bool Importer::load()
     renumber();
     if (stagedRows().isEmpty())
         m_prompt.notice(QStringLiteral("导入的文件为空表！"));
-    m_unpacked.reset();   // the text files go with the private folder
+    m_unpacked.reset(); // the text files go with the private folder
     m_prompt.notice(QStringLiteral("导入完毕！"));
     return true;
 }
-
 
 } // namespace exchange

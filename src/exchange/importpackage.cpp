@@ -43,17 +43,18 @@ bool Importer::convertOldPackage(const QString &path)
     const QString name = info.fileName();
     const QString base = name.left(name.size() - 4);
     const bool shape = name.size() > 4 && name.right(4).compare(QLatin1String(".ARJ"), Qt::CaseInsensitive) == 0
-                       && base.startsWith(QLatin1String("CGSB"), Qt::CaseInsensitive) && base.size() >= 5 && base.size() <= 7;
+                       && base.startsWith(QLatin1String("CGSB"), Qt::CaseInsensitive) && base.size() >= 5
+                       && base.size() <= 7;
     if (!shape) {
         m_prompt.message(QStringLiteral("请选择正确文件,被改名的文件类似CGSBXXX.ARJ(XXX为数字)!"), kAttention);
         return false;
     }
     const QString number = base.mid(4);
     const QList<QPair<QString, QString>> renames{{QStringLiteral("KJCG"), QStringLiteral("KJCG.TXT")},
-                                                  {QStringLiteral("CGDW"), QStringLiteral("CGWCDW.TXT")},
-                                                  {QStringLiteral("CGWCR"), QStringLiteral("CGWCR.TXT")},
-                                                  {QStringLiteral("JDMD"), QStringLiteral("JDWYHMD.TXT")},
-                                                  {QStringLiteral("ZLQK"), QStringLiteral("ZLQK.TXT")}};
+                                                 {QStringLiteral("CGDW"), QStringLiteral("CGWCDW.TXT")},
+                                                 {QStringLiteral("CGWCR"), QStringLiteral("CGWCR.TXT")},
+                                                 {QStringLiteral("JDMD"), QStringLiteral("JDWYHMD.TXT")},
+                                                 {QStringLiteral("ZLQK"), QStringLiteral("ZLQK.TXT")}};
     try {
         QTemporaryDir work(platform::workFolderTemplate(QStringLiteral("convert")));
         const QString from = work.filePath(QStringLiteral("old"));
@@ -89,6 +90,5 @@ bool Importer::convertOldPackage(const QString &path)
     m_prompt.notice(QStringLiteral("你已改名成功!文件在") + folder + QStringLiteral("cgsbqy.arj"));
     return true;
 }
-
 
 } // namespace exchange

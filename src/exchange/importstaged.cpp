@@ -42,11 +42,14 @@ int Importer::checkDuplicates()
         if (!existing.contains({trimmedText(*staged, r, sName), trimmedText(*staged, r, sOrg)}))
             continue;
         const QString name = shown(exchangeText(*staged, r, sName));
-        if (m_prompt.question(QStringLiteral("导入的项目“%1”有重复,是否删除？").arg(name), kAttention, Tone::Question) != kYes)
+        if (m_prompt.question(QStringLiteral("导入的项目“%1”有重复,是否删除？").arg(name), kAttention, Tone::Question)
+            != kYes)
             return r;
         deleteStagedRecord(r);
     }
-    m_prompt.ask ? void(m_prompt.ask(QStringLiteral("排重已经完成！"), QStringLiteral("状态！"), Tone::Information, kOk)) : void();
+    m_prompt.ask
+        ? void(m_prompt.ask(QStringLiteral("排重已经完成！"), QStringLiteral("状态！"), Tone::Information, kOk))
+        : void();
     return -1;
 }
 
@@ -115,6 +118,5 @@ bool Importer::redate(int stagingRow, const QString &yearText)
     m_prompt.notice(QStringLiteral("成果年份修改成功！"));
     return true;
 }
-
 
 } // namespace exchange

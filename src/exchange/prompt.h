@@ -64,8 +64,8 @@ struct Prompt {
 // a name and "temp.dbf" a staging table of the import.
 inline const QStringList &exchangeTables()
 {
-    static const QStringList names{QStringLiteral("KJCG"), QStringLiteral("CGWCDW"), QStringLiteral("CGWCR"),
-                                   QStringLiteral("JDWYHMD"), QStringLiteral("ZLQK"), QStringLiteral("unit"),
+    static const QStringList names{QStringLiteral("KJCG"),    QStringLiteral("CGWCDW"), QStringLiteral("CGWCR"),
+                                   QStringLiteral("JDWYHMD"), QStringLiteral("ZLQK"),   QStringLiteral("unit"),
                                    QStringLiteral("expert")};
     return names;
 }

@@ -12,12 +12,9 @@ QByteArray exchangeText(const db::TableFile &t, int row, int field)
     const db::FieldDef &f = t.schema().fields[field];
     const char *rec = t.row(row);
     switch (f.kind) {
-    case db::FieldKind::Text:
-        return t.fieldText(rec, field).toByteArray();
-    case db::FieldKind::Memo:
-        return t.memoText(rec, field);
-    default:
-        return t.fieldValue(rec, field).toBytes();
+    case db::FieldKind::Text: return t.fieldText(rec, field).toByteArray();
+    case db::FieldKind::Memo: return t.memoText(rec, field);
+    default: return t.fieldValue(rec, field).toBytes();
     }
 }
 

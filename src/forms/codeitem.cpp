@@ -8,7 +8,4 @@ QString codePart(const QString &itemText)
     return (at < 0 ? itemText : itemText.left(at)).trimmed();
 }
 
-QString comboCode(const QComboBox *combo)
-{
-    return codePart(combo->currentText());
-}
+QString comboCode(const QComboBox *combo) { return codePart(combo->currentText()); }

@@ -2,8 +2,7 @@
 
 CodeTextDelegate::CodeTextDelegate(const QHash<QString, QString> &texts, QObject *parent)
     : QStyledItemDelegate(parent), m_texts(texts)
-{
-}
+{}
 
 QString CodeTextDelegate::displayText(const QVariant &value, const QLocale &locale) const
 {

@@ -75,10 +75,7 @@ bool isIntegerIn(const QString &text, int low, int high)
     return ok && v >= low && v <= high;
 }
 
-bool isValidYear(const QString &text, int firstYear)
-{
-    return isIntegerIn(text, firstYear, platform::today().year());
-}
+bool isValidYear(const QString &text, int firstYear) { return isIntegerIn(text, firstYear, platform::today().year()); }
 
 QDate parseDateParts(const QString &year, const QString &month, const QString &day)
 {

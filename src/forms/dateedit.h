@@ -17,7 +17,7 @@ public:
 
     QLineEdit *year() const { return m_y; }
     QLineEdit *month() const { return m_m; }
-    QLineEdit *day() const { return m_d; }   // nullptr for year-and-month dates
+    QLineEdit *day() const { return m_d; } // nullptr for year-and-month dates
 
     void clear();
     // Trimmed texts; a one-character month or day gets a leading "0" in its

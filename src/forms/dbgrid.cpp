@@ -6,7 +6,7 @@ class DBGrid::Model : public QAbstractTableModel {
 public:
     QVector<Column> columns;
     db::Dataset *ds = nullptr;
-    QVector<int> fieldIndex;   // per column; -1 when the dataset lacks it
+    QVector<int> fieldIndex; // per column; -1 when the dataset lacks it
 
     void bind(db::Dataset *d)
     {
@@ -82,10 +82,7 @@ void DBGrid::setColumns(const QVector<Column> &columns)
     }
 }
 
-const QVector<DBGrid::Column> &DBGrid::columns() const
-{
-    return m_model->columns;
-}
+const QVector<DBGrid::Column> &DBGrid::columns() const { return m_model->columns; }
 
 void DBGrid::setDataSource(db::DataSource *source)
 {
@@ -105,7 +102,8 @@ void DBGrid::attach()
     m_attached = m_source ? m_source->dataSet() : nullptr;
     if (m_attached) {
         db::Dataset *ds = m_attached;
-        for (auto sig : {&db::Dataset::afterOpen, &db::Dataset::afterClose, &db::Dataset::afterPost, &db::Dataset::afterDelete})
+        for (auto sig :
+             {&db::Dataset::afterOpen, &db::Dataset::afterClose, &db::Dataset::afterPost, &db::Dataset::afterDelete})
             m_links << connect(ds, sig, this, &DBGrid::refresh);
         m_links << connect(ds, &db::Dataset::afterScroll, this, &DBGrid::followCursor);
     }

@@ -15,7 +15,9 @@ QRect ElidedLineEdit::textRect() const
     initStyleOption(&opt);
     const QMargins m = textMargins();
     // QLineEdit's own inner margin beside the frame.
-    return style()->subElementRect(QStyle::SE_LineEditContents, &opt, this).adjusted(m.left() + 2, m.top(), -m.right() - 2, -m.bottom());
+    return style()
+        ->subElementRect(QStyle::SE_LineEditContents, &opt, this)
+        .adjusted(m.left() + 2, m.top(), -m.right() - 2, -m.bottom());
 }
 
 QString ElidedLineEdit::shownText() const

@@ -115,10 +115,7 @@ private:
         return points <= (m_decimals ? 1 : 0);
     }
 
-    void refuse()
-    {
-        emit m_edit->inputRejected();
-    }
+    void refuse() { emit m_edit->inputRejected(); }
 
     void tell() const
     {
@@ -154,7 +151,4 @@ double figureValue(const QString &text)
     return db::parseNumber(text, d) ? d : 0;
 }
 
-QString figureText(double value)
-{
-    return db::formatNumber(value);
-}
+QString figureText(double value) { return db::formatNumber(value); }

@@ -33,7 +33,8 @@ bool GbkLengthValidator::eventFilter(QObject *watched, QEvent *event)
         // The paste entry: its text is the edit's own "&Paste" and its key.
         const QString pasteText = QCoreApplication::translate("QLineEdit", "&Paste");
         for (QAction *a : menu->actions())
-            if (a->objectName() == QLatin1String("edit-paste") || a->text().section(QLatin1Char('\t'), 0, 0) == pasteText) {
+            if (a->objectName() == QLatin1String("edit-paste")
+                || a->text().section(QLatin1Char('\t'), 0, 0) == pasteText) {
                 disconnect(a, &QAction::triggered, nullptr, nullptr);
                 connect(a, &QAction::triggered, edit, [this, edit] { pasteWhatFits(edit); });
             }
@@ -60,7 +61,7 @@ void GbkLengthValidator::pasteWhatFits(QLineEdit *edit) const
             ++next;
         const QStringView piece = QStringView(clip).mid(end, next - end);
         if (!db::gbk::canEncode(piece))
-            break;   // the edit refuses the paste whole, as it refuses such typing
+            break; // the edit refuses the paste whole, as it refuses such typing
         const qsizetype width = db::gbk::byteLength(piece);
         if (width > bytes || next - end > chars)
             break;

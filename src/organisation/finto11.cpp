@@ -3,11 +3,11 @@
 #include "base/text.h"
 #include "data/dm.h"
 #include "db/dataset.h"
-#include "forms/gbkvalidator.h"
 #include "entry/recordpage.h"
+#include "forms/gbkvalidator.h"
 #include "organisation/fpage11.h"
-#include "platform/widgets/dispatch.h"
 #include "platform/core/seams.h"
+#include "platform/widgets/dispatch.h"
 #include "shell/mainform.h"
 
 #include <QComboBox>
@@ -126,15 +126,9 @@ void TFinto11::buildControls()
     resize(560, 220);
 }
 
-ListPage *TFinto11::listPage() const
-{
-    return Fpage11;
-}
+ListPage *TFinto11::listPage() const { return Fpage11; }
 
-void TFinto11::cbry_124_1Change()
-{
-    markChanged();
-}
+void TFinto11::cbry_124_1Change() { markChanged(); }
 
 void TFinto11::prepare()
 {
@@ -232,7 +226,7 @@ bool TFinto11::ExpertUnchanged()
 {
     db::Dataset &ds = listPage()->rows();
     return sameText(edtry_186->text(), rowText(ds, "item_186")) && sameText(edtry_180->text(), rowText(ds, "item_180"))
-        && rowText(ds, "item_181").trimmed() == cbry_181->currentText().left(3).trimmed()
-        && Edit1->text() != QLatin1String("1")
-        && Edt_both_1->text() == rowText(ds, "item_182").left(4) && edt_both_2->text() == rowText(ds, "item_182").mid(5, 2);
+           && rowText(ds, "item_181").trimmed() == cbry_181->currentText().left(3).trimmed()
+           && Edit1->text() != QLatin1String("1") && Edt_both_1->text() == rowText(ds, "item_182").left(4)
+           && edt_both_2->text() == rowText(ds, "item_182").mid(5, 2);
 }

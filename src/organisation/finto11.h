@@ -22,15 +22,15 @@ public:
 
     ListPage *listPage() const override;
 
-    QLineEdit *edtry_180;     // 姓名
-    QComboBox *cbry_181;      // 性别
-    QLineEdit *Edt_both_1;    // 出生年
-    QLineEdit *edt_both_2;    // 出生月
-    QComboBox *cbry_124_1;    // 研究领域
-    QLineEdit *edtry_186;     // 简要说明
-    QPushButton *Button1;     // 储存
-    QPushButton *Button2;     // 退出
-    QLineEdit *Edit1;         // change marker of 研究领域
+    QLineEdit *edtry_180;  // 姓名
+    QComboBox *cbry_181;   // 性别
+    QLineEdit *Edt_both_1; // 出生年
+    QLineEdit *edt_both_2; // 出生月
+    QComboBox *cbry_124_1; // 研究领域
+    QLineEdit *edtry_186;  // 简要说明
+    QPushButton *Button1;  // 储存
+    QPushButton *Button2;  // 退出
+    QLineEdit *Edit1;      // change marker of 研究领域
 
     // The user picked a research field.
     void cbry_124_1Change();

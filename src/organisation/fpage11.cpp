@@ -15,8 +15,7 @@ TFpage11 *Fpage11 = nullptr;
 const QString TFpage11::ListName = QStringLiteral("学科带头人名单");
 const QString TFpage11::Title = QStringLiteral("学科带头人情况");
 
-TFpage11::TFpage11(QWidget *parent)
-    : ListPage(QStringLiteral("Fpage11"), ListName, ButtonNames{}, parent)
+TFpage11::TFpage11(QWidget *parent) : ListPage(QStringLiteral("Fpage11"), ListName, ButtonNames{}, parent)
 {
     // Minimise and maximise only: no close box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint
@@ -42,10 +41,7 @@ TFpage11::TFpage11(QWidget *parent)
     setUpdateCommandStateOnClose(false);
 }
 
-ListDialog *TFpage11::dialog() const
-{
-    return Finto11;
-}
+ListDialog *TFpage11::dialog() const { return Finto11; }
 
 void TFpage11::load()
 {

@@ -29,10 +29,10 @@ public:
     void setRowCommandsEnabled(bool on);
 
     // The buttons under the program's names.
-    QPushButton *Button2 = nullptr;   // 新增
-    QPushButton *Button1 = nullptr;   // 删除
-    QPushButton *Button3 = nullptr;   // 修改
-    QPushButton *quit01 = nullptr;    // 退出
+    QPushButton *Button2 = nullptr; // 新增
+    QPushButton *Button1 = nullptr; // 删除
+    QPushButton *Button3 = nullptr; // 修改
+    QPushButton *quit01 = nullptr;  // 退出
     DBGrid *DBGrid4 = nullptr;
 
 protected:

@@ -42,7 +42,8 @@ namespace {
 
 const QString kOwnUnitCode = QStringLiteral("9990001000");
 const QString kChiefExpert = QStringLiteral("   9999999999");
-const QString kEndQuestion = QStringLiteral("单位情况尚未填写完整，本程序需要先填写单位情况才能使用。\n是否退出本程序？");
+const QString kEndQuestion =
+    QStringLiteral("单位情况尚未填写完整，本程序需要先填写单位情况才能使用。\n是否退出本程序？");
 const QString kLeaveUnstoredQuestion =
     QStringLiteral("单位情况尚未填写完整，现在退出将不储存任何内容，成果登记的命令仍不能使用。\n是否退出？");
 const QString kRowRequired = QStringLiteral("单位情况尚未完整储存，请填写完整并储存后再退出！");
@@ -164,7 +165,7 @@ QString PackCodeTexts(const QStringList &texts)
 QStringList UnpackCodeList(const QString &list, int count)
 {
     QStringList codes = list.split(QLatin1Char(';'));
-    codes.removeLast();   // after the last ";": nothing, or a cut entry
+    codes.removeLast(); // after the last ";": nothing, or a cut entry
     for (QString &c : codes)
         c = c.trimmed();
     return codes.mid(0, count);
@@ -199,8 +200,7 @@ bool UnitRowComplete()
 // ---------------------------------------------------------------------------
 // The page
 
-TFpage4a::TFpage4a(QWidget *parent)
-    : QDialog(parent)
+TFpage4a::TFpage4a(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Fpage4a"));
     setWindowTitle(QStringLiteral("单位情况"));
@@ -361,7 +361,7 @@ void TFpage4a::buildCodeLists(QVBoxLayout *page)
         slotGrid->setHorizontalSpacing(0);
         slotGrid->setVerticalSpacing(2);
         for (int s = 0; s < 10; ++s) {
-            const QString tail = list.prefix.mid(4) + QString::number(s + 1);   // "124_2_3"
+            const QString tail = list.prefix.mid(4) + QString::number(s + 1); // "124_2_3"
             // A code item wider than its slot ends in "…", whole in its tip.
             QLineEdit *e = new ElidedLineEdit(panel);
             e->setObjectName(QStringLiteral("edt_") + tail);
@@ -397,8 +397,8 @@ void TFpage4a::buildTexts(QVBoxLayout *page)
         texts->setHorizontalSpacing(8);
         texts->setVerticalSpacing(1);
         const QList<QPair<QString, QPlainTextEdit *>> memos = {{QStringLiteral("单位简介"), Memo3},
-                                                                {QStringLiteral("研发优势简要说明"), Memo2},
-                                                                {QStringLiteral("简要说明及补充"), Memo1}};
+                                                               {QStringLiteral("研发优势简要说明"), Memo2},
+                                                               {QStringLiteral("简要说明及补充"), Memo1}};
         for (int i = 0; i < memos.size(); ++i) {
             texts->addWidget(new QLabel(memos[i].first, this), 0, i);
             texts->addWidget(memos[i].second, 1, i);
@@ -597,17 +597,27 @@ TFpage4a::Failure TFpage4a::firstFailure() const
         f.lists[i] = PackCodes(lists[i]);
     Failure out;
     const int rule = brokenRule(f, &out.message);
-    QWidget *const focus[] = {nullptr, edt_9,  Edt_37, Edt_38, Edt_38, Edt_38,   Edt_39,   Edt_40,
-                              Memo3,   Memo3,  Edt_41, Edt_41_2, lists[0].edits[0], lists[1].edits[0],
-                              lists[2].edits[0], lists[3].edits[0]};
+    QWidget *const focus[] = {nullptr,
+                              edt_9,
+                              Edt_37,
+                              Edt_38,
+                              Edt_38,
+                              Edt_38,
+                              Edt_39,
+                              Edt_40,
+                              Memo3,
+                              Memo3,
+                              Edt_41,
+                              Edt_41_2,
+                              lists[0].edits[0],
+                              lists[1].edits[0],
+                              lists[2].edits[0],
+                              lists[3].edits[0]};
     out.focus = focus[rule];
     return out;
 }
 
-bool TFpage4a::passesChecks() const
-{
-    return firstFailure().message.isEmpty();
-}
+bool TFpage4a::passesChecks() const { return firstFailure().message.isEmpty(); }
 
 void TFpage4a::ValidateUnit()
 {
@@ -622,7 +632,7 @@ void TFpage4a::ValidateUnit()
 
 RecordValues TFpage4a::unitValues() const
 {
-    constexpr bool fixed = false;   // not shown, so no part of the change test
+    constexpr bool fixed = false; // not shown, so no part of the change test
     RecordValues v;
     v.set(QStringLiteral("item_9"), edt_9->text().trimmed());
     v.set(QStringLiteral("item_420"), edt_420->text());
@@ -709,14 +719,12 @@ void TFpage4a::saveChecked()
 // ---------------------------------------------------------------------------
 // Handlers
 
-void TFpage4a::btnSave01Click()
-{
-    saveChecked();
-}
+void TFpage4a::btnSave01Click() { saveChecked(); }
 
 void TFpage4a::leaveUnfilledOrStay(const QString &question, const QString &caption, QWidget *focus)
 {
-    const int answer = platform::messageBox(this, question, caption, platform::Icon::Question, platform::Yes | platform::No);
+    const int answer =
+        platform::messageBox(this, question, caption, platform::Icon::Question, platform::Yes | platform::No);
     if (answer != platform::Yes) {
         if (focus)
             focus->setFocus(Qt::OtherFocusReason);

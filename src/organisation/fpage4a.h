@@ -32,14 +32,16 @@ class QToolButton;
 class QVBoxLayout;
 class QWidget;
 class RecordValues;
-namespace db { class Table; }
+namespace db {
+class Table;
+}
 
 // One ten-slot code list of the page: its stored field, its panel, its edits
 // and the drop-down buttons beside them.
 struct UnitCodeList {
-    QString field;          // item_124_2, item_15_1, item_124_1, item_15
-    QString caption;        // the row's label, used in messages
-    QString prefix;         // edt_124_2_, edt_15_1_, edt_124_1_, edt_15_
+    QString field;   // item_124_2, item_15_1, item_124_1, item_15
+    QString caption; // the row's label, used in messages
+    QString prefix;  // edt_124_2_, edt_15_1_, edt_124_1_, edt_15_
     QWidget *panel = nullptr;
     QLineEdit *edits[10] = {};
     QToolButton *drops[10] = {};
@@ -67,32 +69,32 @@ public:
 
     static constexpr int PageWidth = 800;
     static constexpr int PageHeight = 600;
-    static constexpr int CodeListWidth = 100;   // bytes of a stored code list
+    static constexpr int CodeListWidth = 100; // bytes of a stored code list
 
-    QLabel *Panel1;            // title panel
-    QLineEdit *edt_9;          // 单位名称
-    QLineEdit *edt_420;        // 组织机构代码
-    QLineEdit *Edt_37;         // 通讯地址
-    QLineEdit *Edt_38;         // 邮政编码
-    QLineEdit *Edt_39;         // 单位电话（含区号）
-    QLineEdit *Edt_40;         // 单位传真（含区号）
-    QLineEdit *Edt_60;         // 单位网址
-    QLineEdit *Edt_41;         // 联系部门
-    QLineEdit *Edt_41_2;       // 联系部门电话
-    QLineEdit *Edt_61;         // 联系部门电子信箱
-    QComboBox *cb_62;          // 单位属性
-    QComboBox *CB_41_3;        // 企业所有制属性
-    QCheckBox *cb_163;         // 其中,科研机构转制型企业
-    QComboBox *cb_64;          // 单位所在省市
+    QLabel *Panel1;      // title panel
+    QLineEdit *edt_9;    // 单位名称
+    QLineEdit *edt_420;  // 组织机构代码
+    QLineEdit *Edt_37;   // 通讯地址
+    QLineEdit *Edt_38;   // 邮政编码
+    QLineEdit *Edt_39;   // 单位电话（含区号）
+    QLineEdit *Edt_40;   // 单位传真（含区号）
+    QLineEdit *Edt_60;   // 单位网址
+    QLineEdit *Edt_41;   // 联系部门
+    QLineEdit *Edt_41_2; // 联系部门电话
+    QLineEdit *Edt_61;   // 联系部门电子信箱
+    QComboBox *cb_62;    // 单位属性
+    QComboBox *CB_41_3;  // 企业所有制属性
+    QCheckBox *cb_163;   // 其中,科研机构转制型企业
+    QComboBox *cb_64;    // 单位所在省市
     QWidget *Panel4, *Panel5, *Panel6, *Panel7;
-    QPlainTextEdit *Memo1;     // 简要说明及补充
-    QPlainTextEdit *Memo2;     // 研发优势简要说明
-    QPlainTextEdit *Memo3;     // 单位简介
-    QLineEdit *Edit1;          // change marker (hidden)
-    QPushButton *btnSave01;    // 储存
-    QPushButton *quit01;       // 退出
-    QPushButton *BitBtndtr;    // 学科带头人情况
-    QPushButton *Button2;      // save without checks (hidden)
+    QPlainTextEdit *Memo1;  // 简要说明及补充
+    QPlainTextEdit *Memo2;  // 研发优势简要说明
+    QPlainTextEdit *Memo3;  // 单位简介
+    QLineEdit *Edit1;       // change marker (hidden)
+    QPushButton *btnSave01; // 储存
+    QPushButton *quit01;    // 退出
+    QPushButton *BitBtndtr; // 学科带头人情况
+    QPushButton *Button2;   // save without checks (hidden)
 
     // The four code lists in flag order: Panel4 (flags 0-9), Panel5
     // (10-19), Panel6 (20-29), Panel7 (30-39).

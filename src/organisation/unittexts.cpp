@@ -15,8 +15,7 @@ TFormstudy *Formstudy = nullptr;
 Tformadvantage *formadvantage = nullptr;
 Tformunitintrod *formunitintrod = nullptr;
 
-UnitTextDialog::UnitTextDialog(const QString &objectName, const QString &caption, QWidget *parent)
-    : QDialog(parent)
+UnitTextDialog::UnitTextDialog(const QString &objectName, const QString &caption, QWidget *parent) : QDialog(parent)
 {
     setObjectName(objectName);
     setWindowTitle(caption);
@@ -40,10 +39,7 @@ UnitTextDialog::UnitTextDialog(const QString &objectName, const QString &caption
     connect(Button2, &QPushButton::clicked, this, [this] { platform::runHandler(this, [this] { Button2Click(); }); });
 }
 
-void UnitTextDialog::Button2Click()
-{
-    close();
-}
+void UnitTextDialog::Button2Click() { close(); }
 
 void UnitTextDialog::storeText(const QString &field)
 {
@@ -67,8 +63,7 @@ void UnitTextDialog::storeText(const QString &field)
 
 TFormstudy::TFormstudy(QWidget *parent)
     : UnitTextDialog(QStringLiteral("Formstudy"), QStringLiteral("简要说明及补充"), parent)
-{
-}
+{}
 
 void TFormstudy::Button1Click()
 {
@@ -79,8 +74,7 @@ void TFormstudy::Button1Click()
 
 Tformadvantage::Tformadvantage(QWidget *parent)
     : UnitTextDialog(QStringLiteral("formadvantage"), QStringLiteral("研发优势简要说明"), parent)
-{
-}
+{}
 
 void Tformadvantage::Button1Click()
 {
@@ -91,8 +85,7 @@ void Tformadvantage::Button1Click()
 
 Tformunitintrod::Tformunitintrod(QWidget *parent)
     : UnitTextDialog(QStringLiteral("formunitintrod"), QStringLiteral("单位简介"), parent)
-{
-}
+{}
 
 void Tformunitintrod::Button1Click()
 {

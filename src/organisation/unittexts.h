@@ -17,8 +17,8 @@ public:
     static constexpr int DialogHeight = 427;
 
     QPlainTextEdit *Memo1;
-    QPushButton *Button1;   // 保存
-    QPushButton *Button2;   // 退出
+    QPushButton *Button1; // 保存
+    QPushButton *Button2; // 退出
 
     virtual void Button1Click() = 0;
     void Button2Click();

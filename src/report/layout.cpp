@@ -203,10 +203,7 @@ void wrapParagraph(const QString &para, const Font &font, double widthMm, QStrin
 
 // The ink a block of lines takes: the lines above the last at their spacing,
 // the last one em high, padding aside.
-double inkHeight(int lines, const Font &font)
-{
-    return lines <= 0 ? 0 : (lines - 1) * lineHeight(font) + emOf(font);
-}
+double inkHeight(int lines, const Font &font) { return lines <= 0 ? 0 : (lines - 1) * lineHeight(font) + emOf(font); }
 
 bool widthsFit(const QStringList &lines, const Font &font, double widthMm)
 {
@@ -232,7 +229,9 @@ Fitted fitText(const Element &e, const QString &text)
     const double h = e.rect.height() + kTolerance;
     const bool wrap = e.wordWrap || e.kind == Kind::RichText;
     Fitted f{e.font, breakLines(text, e.font, w, wrap)};
-    auto fits = [&](const Fitted &c) { return widthsFit(c.lines, c.font, w) && inkHeight(int(c.lines.size()), c.font) <= h; };
+    auto fits = [&](const Fitted &c) {
+        return widthsFit(c.lines, c.font, w) && inkHeight(int(c.lines.size()), c.font) <= h;
+    };
     if (text.isEmpty() || fits(f))
         return f;
     const double size = e.font.size > 0 ? e.font.size : 9;
@@ -258,10 +257,7 @@ Fitted fitText(const Element &e, const QString &text)
 
 } // namespace
 
-double lineHeight(const Font &font)
-{
-    return emOf(font) * 1.25;
-}
+double lineHeight(const Font &font) { return emOf(font) * 1.25; }
 
 double textWidth(const QString &text, const Font &font)
 {
@@ -478,7 +474,7 @@ Layouter::Instance Layouter::instance(const Band &band, int row, int pageNumber)
             const QRectF r = pending[i].pe.rect;
             const double delta = pending[i].needed - r.height();
             if (delta <= kEps)
-                continue;   // grown already with its row
+                continue; // grown already with its row
             const double edge = r.bottom();
             for (Pending &p : pending)
                 shiftBelow(p.pe.rect, edge, delta);
@@ -621,9 +617,6 @@ Document Layouter::run()
 
 } // namespace
 
-Document layout(const ReportForm &form)
-{
-    return Layouter(form).run();
-}
+Document layout(const ReportForm &form) { return Layouter(form).run(); }
 
 } // namespace report

@@ -23,9 +23,9 @@ namespace report {
 struct PlacedElement {
     QString name;
     Kind kind = Kind::Label;
-    QRectF rect;          // mm from the paper's top-left corner
-    QString text;         // the text printed (page numbers resolved)
-    QStringList lines;    // the text broken into the lines that print
+    QRectF rect;       // mm from the paper's top-left corner
+    QString text;      // the text printed (page numbers resolved)
+    QStringList lines; // the text broken into the lines that print
     Font font;
     Qt::Alignment align;
     unsigned frame = NoSides;
@@ -33,11 +33,11 @@ struct PlacedElement {
     // The text does not print whole: lines below the rectangle are left out
     // (`cut` holds them) or a line reaches past its sides (clipped there).
     bool overflow = false;
-    QString cut;           // what does not print
-    QString field;         // the bound field, if any
-    QString caption;       // what the person calls the value
+    QString cut;     // what does not print
+    QString field;   // the bound field, if any
+    QString caption; // what the person calls the value
     BandKind band = BandKind::Title;
-    int row = -1;          // detail row index, else -1
+    int row = -1; // detail row index, else -1
 };
 
 struct Page {
@@ -60,11 +60,11 @@ struct Document {
 
 // A value that does not print whole: where it stands and how much is lost.
 struct Cut {
-    QString report;       // the report's name
-    int page = 0;         // running page number within the report
+    QString report; // the report's name
+    int page = 0;   // running page number within the report
     QString element;
-    QString caption;      // the element's caption, else its field
-    int characters = 0;   // characters that do not print
+    QString caption;    // the element's caption, else its field
+    int characters = 0; // characters that do not print
 };
 // The values of a laid-out report that do not print whole.  Only elements
 // that show a value (a bound field, or a caption given by the layout) are

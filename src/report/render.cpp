@@ -58,8 +58,7 @@ void paintElement(QPainter &p, const PlacedElement &e, double k)
         p.setBrush(Qt::NoBrush);
         p.drawRect(px(e.rect));
         return;
-    default:
-        break;
+    default: break;
     }
     const QRectF r = px(e.rect);
     if (e.frame) {

@@ -19,10 +19,14 @@ QStringList preferredFamilies(const QString &originalName)
     static const QStringList kai = {QStringLiteral("AR PL UKai CN"), QStringLiteral("AR PL UMing CN"),
                                     QStringLiteral("WenQuanYi Zen Hei")};
     static const QHash<QString, const QStringList *> table = {
-        {QStringLiteral("宋体"), &song},          {QStringLiteral("新宋体"), &song},
-        {QStringLiteral("仿宋_GB2312"), &song},   {QStringLiteral("仿宋"), &song},
-        {QStringLiteral("Times New Roman"), &song}, {QStringLiteral("黑体"), &hei},
-        {QStringLiteral("Arial"), &hei},          {QStringLiteral("楷体_GB2312"), &kai},
+        {QStringLiteral("宋体"), &song},
+        {QStringLiteral("新宋体"), &song},
+        {QStringLiteral("仿宋_GB2312"), &song},
+        {QStringLiteral("仿宋"), &song},
+        {QStringLiteral("Times New Roman"), &song},
+        {QStringLiteral("黑体"), &hei},
+        {QStringLiteral("Arial"), &hei},
+        {QStringLiteral("楷体_GB2312"), &kai},
         {QStringLiteral("楷体"), &kai},
     };
     return *table.value(originalName, &song);
@@ -54,8 +58,7 @@ Element &Band::add(Element e)
     return elements.back();
 }
 
-Element &Band::label(const QString &name, const QRectF &r, const QString &text, const Font &font,
-                     Qt::Alignment align)
+Element &Band::label(const QString &name, const QRectF &r, const QString &text, const Font &font, Qt::Alignment align)
 {
     Element e;
     e.name = name;
@@ -67,8 +70,8 @@ Element &Band::label(const QString &name, const QRectF &r, const QString &text, 
     return add(std::move(e));
 }
 
-Element &Band::framed(const QString &name, const QRectF &r, const QString &text, const Font &font,
-                      Qt::Alignment align, unsigned sides)
+Element &Band::framed(const QString &name, const QRectF &r, const QString &text, const Font &font, Qt::Alignment align,
+                      unsigned sides)
 {
     Element &e = label(name, r, text, font, align);
     e.frame = sides;
@@ -89,8 +92,7 @@ Element &Band::data(const QString &name, const QRectF &r, const QString &field, 
     return add(std::move(e));
 }
 
-Element &Band::rich(const QString &name, const QRectF &r, const QString &field, const QString &text,
-                    const Font &font)
+Element &Band::rich(const QString &name, const QRectF &r, const QString &field, const QString &text, const Font &font)
 {
     Element e;
     e.name = name;
@@ -177,10 +179,7 @@ void MemDataset::addPadding()
     m_rows.push_back({{}, true});
 }
 
-bool MemDataset::isPadding(int row) const
-{
-    return row >= 0 && row < rowCount() && m_rows[size_t(row)].padding;
-}
+bool MemDataset::isPadding(int row) const { return row >= 0 && row < rowCount() && m_rows[size_t(row)].padding; }
 
 QString MemDataset::value(int row, const QString &field) const
 {
@@ -233,10 +232,7 @@ Element *ReportForm::find(const QString &n)
     return nullptr;
 }
 
-const Element *ReportForm::find(const QString &n) const
-{
-    return const_cast<ReportForm *>(this)->find(n);
-}
+const Element *ReportForm::find(const QString &n) const { return const_cast<ReportForm *>(this)->find(n); }
 
 std::vector<Element *> ReportForm::elements()
 {

@@ -65,7 +65,7 @@ constexpr double kA4HeightMm = 297.0;
 // layouts use them; installedFamily() maps them to a family that is installed.
 struct Font {
     QString family = QStringLiteral("宋体");
-    double size = 9;  // points
+    double size = 9; // points
     bool bold = false;
 };
 
@@ -92,16 +92,16 @@ enum Sides : unsigned { NoSides = 0, LeftSide = 1, TopSide = 2, RightSide = 4, B
 struct Element {
     QString name;
     Kind kind = Kind::Label;
-    QRectF rect;           // mm, from the band's top-left corner
-    QString text;          // caption, page-number prefix, fixed rich text
-    QString field;         // DataText / RichText: the bound field
-    QString dataset;       // empty: the record snapshot; else a dataset bound by name
+    QRectF rect;     // mm, from the band's top-left corner
+    QString text;    // caption, page-number prefix, fixed rich text
+    QString field;   // DataText / RichText: the bound field
+    QString dataset; // empty: the record snapshot; else a dataset bound by name
     Font font;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     bool wordWrap = false; // break lines at the box width (explicit line breaks always count)
     unsigned frame = NoSides;
-    double penWidth = 0.2; // mm: frames, lines, rectangles
-    bool stretch = false;  // a text that needs more height makes its band taller
+    double penWidth = 0.2;   // mm: frames, lines, rectangles
+    bool stretch = false;    // a text that needs more height makes its band taller
     bool followBand = false; // the bottom edge moves with the band's bottom when it grows
     // Above 0: a text that does not fit is set smaller, in half points down
     // to this size; when even that does not fit it wraps at this size (and,
@@ -120,9 +120,9 @@ enum class BandKind { Title, ColumnHeader, Detail, Summary, PageFooter, Overlay 
 
 struct Band {
     BandKind kind = BandKind::Title;
-    double height = 0;     // mm
-    QString dataset;       // Detail: the dataset whose rows it prints
-    bool atPageFoot = false; // Summary: stand just above the page footer of the last page
+    double height = 0;            // mm
+    QString dataset;              // Detail: the dataset whose rows it prints
+    bool atPageFoot = false;      // Summary: stand just above the page footer of the last page
     std::deque<Element> elements; // references stay valid as elements are added
 
     Element &add(Element e);
@@ -153,10 +153,10 @@ public:
     const QStringList &fields() const { return m_fields; }
 
     void empty();
-    void append();                                  // starts a new row (blank)
+    void append();                                            // starts a new row (blank)
     void setField(const QString &field, const QString &text); // on the row being appended
-    void post();                                    // adds the row
-    void addPadding();                              // adds a blank padding row
+    void post();                                              // adds the row
+    void addPadding();                                        // adds a blank padding row
     int rowCount() const { return int(m_rows.size()); }
     bool isPadding(int row) const;
     QString value(int row, const QString &field) const;
@@ -166,7 +166,7 @@ private:
         QHash<QString, QString> values;
         bool padding = false;
     };
-    QStringList m_fields;  // empty: any field name
+    QStringList m_fields; // empty: any field name
     std::vector<Row> m_rows;
     QHash<QString, QString> m_pending;
     bool m_appending = false;

@@ -28,10 +28,7 @@ void filterTable(db::Table &t, const QString &filter)
     t.open();
 }
 
-QString field(db::Dataset &ds, const char *name)
-{
-    return ds.fieldByName(QLatin1String(name)).asString();
-}
+QString field(db::Dataset &ds, const char *name) { return ds.fieldByName(QLatin1String(name)).asString(); }
 
 } // namespace
 
@@ -71,18 +68,22 @@ void TMainForm::connectHandlers()
     platform::onClicked(SpeedButton23, this, [this] { SpeedButton23Click(); });
     platform::onClicked(SpeedButton16, this, [this] { SpeedButton16Click(); });
     platform::onClicked(SpeedButton26, this, [this] { SpeedButton26Click(); });
-    connect(DBGrid1, &DBGrid::cellClicked, this, [this] { platform::runHandler(this, [this] { DBGrid1CellClick(); }); });
+    connect(DBGrid1, &DBGrid::cellClicked, this,
+            [this] { platform::runHandler(this, [this] { DBGrid1CellClick(); }); });
     // A user's move to another record (mouse or keys) has already
     // recomputed the marks; tell about the lock it brought.  (A click that
     // moves never arrives as a click: the grid is locked by then.)
     connect(DBGrid1, &DBGrid::userMoved, this, [this] {
         // Told once the grid has finished the move, so the box opens over
         // the newly selected row.
-        QMetaObject::invokeMethod(this, [this] {
-            if (!DBGrid1->isEnabled())
-                platform::messageBox(this, QStringLiteral("当前项目有未完成栏目，请您填写完毕!"),
-                                     platform::PromptCaption, platform::Icon::Information, platform::Ok);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!DBGrid1->isEnabled())
+                    platform::messageBox(this, QStringLiteral("当前项目有未完成栏目，请您填写完毕!"),
+                                         platform::PromptCaption, platform::Icon::Information, platform::Ok);
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -139,14 +140,17 @@ void TMainForm::UpdatePageStatus()
     db::Query &rec = DM->Qrykjcg;
     if (!rec.isActive() || rec.isEmpty())
         return;
-    const QString scope = ComboBox1->currentIndex() == 0 ? QStringLiteral("lb='a' or lb='1'") : QStringLiteral("lb='a' or lb='2'");
+    const QString scope =
+        ComboBox1->currentIndex() == 0 ? QStringLiteral("lb='a' or lb='1'") : QStringLiteral("lb='a' or lb='2'");
     db::Query &check = DM->QryCheckUp;
     check.close();
     check.setDatabaseName(DataPath);
     check.setSQL(QStringLiteral("select * from checkup where \n") + scope);
     check.open();
-    const QHash<QString, QPushButton *> pages = {{QStringLiteral("01"), btn_page01}, {QStringLiteral("02"), btn_page02},
-                                                {QStringLiteral("03"), btn_page03}, {QStringLiteral("04"), btn_page04}};
+    const QHash<QString, QPushButton *> pages = {{QStringLiteral("01"), btn_page01},
+                                                 {QStringLiteral("02"), btn_page02},
+                                                 {QStringLiteral("03"), btn_page03},
+                                                 {QStringLiteral("04"), btn_page04}};
     for (check.first(); !check.eof(); check.next()) {
         const QString id = field(check, "id");
         if (rec.fieldByName(id).isNull())
@@ -160,7 +164,8 @@ void TMainForm::UpdatePageStatus()
 
 bool TMainForm::UpdateCommandState()
 {
-    const QString category = DM->Qrykjcg.isActive() && !DM->Qrykjcg.isEmpty() ? field(DM->Qrykjcg, "item_cglb") : QString();
+    const QString category =
+        DM->Qrykjcg.isActive() && !DM->Qrykjcg.isEmpty() ? field(DM->Qrykjcg, "item_cglb") : QString();
     bool all = isPageComplete(btn_page01) && isPageComplete(btn_page03) && isPageComplete(btn_page04)
                && isPageComplete(btn_page08);
     if (category == QLatin1String("1"))
@@ -180,8 +185,8 @@ bool TMainForm::UpdateCommandState()
 
 QString TMainForm::IncompleteMessage() const
 {
-    const bool applied = DM && DM->Qrykjcg.isActive() && !DM->Qrykjcg.isEmpty()
-                         && field(DM->Qrykjcg, "item_cglb") == QLatin1String("1");
+    const bool applied =
+        DM && DM->Qrykjcg.isActive() && !DM->Qrykjcg.isEmpty() && field(DM->Qrykjcg, "item_cglb") == QLatin1String("1");
     if (!isPageComplete(btn_page01))
         return QStringLiteral("成果概况没有填完,请继续填写完成该项目！");
     if (!isPageComplete(btn_page02) && applied)
@@ -215,10 +220,7 @@ void TMainForm::DBGrid1CellClick()
                              platform::Icon::Information, platform::Ok);
 }
 
-void TMainForm::BitBtn7Click()
-{
-    close();
-}
+void TMainForm::BitBtn7Click() { close(); }
 
 void TMainForm::Button1Click()
 {

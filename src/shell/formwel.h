@@ -3,7 +3,9 @@
 #include <QDialog>
 
 class QLabel;
-namespace platform { class Timer; }
+namespace platform {
+class Timer;
+}
 
 // The splash window: the picture, closed by its timer five seconds after it
 // is shown.

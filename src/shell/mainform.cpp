@@ -5,8 +5,8 @@
 #include "db/error.h"
 #include "forms/dbgrid.h"
 #include "formwel.h"
-#include "platform/widgets/dispatch.h"
 #include "platform/core/seams.h"
+#include "platform/widgets/dispatch.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -58,8 +58,7 @@ QIcon markIcon(bool complete)
     return QIcon(pm);
 }
 
-template <class W>
-W *make(QWidget *parent, const char *name, const QRect &geometry)
+template <class W> W *make(QWidget *parent, const char *name, const QRect &geometry)
 {
     auto *w = new W(parent);
     w->setObjectName(QLatin1String(name));
@@ -115,15 +114,15 @@ void TMainForm::buildControls()
 
     Panel8 = make<QWidget>(this, "Panel8", QRect(576, 40, 216, 300));
     Panel8->setAutoFillBackground(true);
-    const struct { QPushButton **slot; const char *name; const char *caption; } pages[] = {
-        {&btn_page01, "btn_page01", "成果概况"},
-        {&btn_page02, "btn_page02", "知识产权，成果应用情况"},
-        {&btn_page03, "btn_page03", "课题立项，评价情况"},
-        {&btn_page04, "btn_page04", "第一完成单位情况"},
-        {&btn_page05, "btn_page05", "合作完成单位情况"},
-        {&btn_page07, "btn_page07", "评价委员会名单"},
-        {&btn_page08, "btn_page08", "成果完成人员名单"},
-        {&btn_page09, "btn_page09", "评价证书内容"},
+    const struct {
+        QPushButton **slot;
+        const char *name;
+        const char *caption;
+    } pages[] = {
+        {&btn_page01, "btn_page01", "成果概况"},           {&btn_page02, "btn_page02", "知识产权，成果应用情况"},
+        {&btn_page03, "btn_page03", "课题立项，评价情况"}, {&btn_page04, "btn_page04", "第一完成单位情况"},
+        {&btn_page05, "btn_page05", "合作完成单位情况"},   {&btn_page07, "btn_page07", "评价委员会名单"},
+        {&btn_page08, "btn_page08", "成果完成人员名单"},   {&btn_page09, "btn_page09", "评价证书内容"},
     };
     int y = 4;
     for (const auto &p : pages) {
@@ -135,9 +134,13 @@ void TMainForm::buildControls()
         y += 37;
     }
 
-    const struct { QPushButton **slot; const char *name; const char *caption; } commands[] = {
-        {&Button1, "Button1", "新增"},   {&Button5, "Button5", "修改主项"}, {&Button4, "Button4", "删除"},
-        {&BitBtn1, "BitBtn1", "导入"},   {&BitBtn2, "BitBtn2", "导出"},     {&BitBtn4, "BitBtn4", "打印"},
+    const struct {
+        QPushButton **slot;
+        const char *name;
+        const char *caption;
+    } commands[] = {
+        {&Button1, "Button1", "新增"},       {&Button5, "Button5", "修改主项"}, {&Button4, "Button4", "删除"},
+        {&BitBtn1, "BitBtn1", "导入"},       {&BitBtn2, "BitBtn2", "导出"},     {&BitBtn4, "BitBtn4", "打印"},
         {&BitBtn3, "BitBtn3", "更新指标项"}, {&Button2, "Button2", "单位情况"}, {&BitBtn7, "BitBtn7", "退出"},
     };
     int x = 8;
@@ -161,7 +164,11 @@ void TMainForm::buildControls()
     ComboBox5->setArrowType(Qt::DownArrow);
     SpeedButton24 = button(GroupBox1, "SpeedButton24", QStringLiteral("加入"), QRect(544, 23, 70, 26));
 
-    const struct { QPushButton **slot; const char *name; const char *caption; } ops[] = {
+    const struct {
+        QPushButton **slot;
+        const char *name;
+        const char *caption;
+    } ops[] = {
         {&SpeedButton15, "SpeedButton15", "and"}, {&SpeedButton18, "SpeedButton18", "or"},
         {&SpeedButton17, "SpeedButton17", "not"}, {&SpeedButton20, "SpeedButton20", "("},
         {&SpeedButton21, "SpeedButton21", ")"},   {&SpeedButton23, "SpeedButton23", "剪切"},
@@ -198,14 +205,7 @@ void TMainForm::setPageComplete(QPushButton *b, bool complete)
     b->setProperty("complete", complete);
 }
 
-bool TMainForm::isPageComplete(const QPushButton *b)
-{
-    return b->property("complete").toBool();
-}
-
-
-
-
+bool TMainForm::isPageComplete(const QPushButton *b) { return b->property("complete").toBool(); }
 
 void TMainForm::RefreshRecordList(db::Query &query, QComboBox *category, QPushButton *page02, QComboBox *year)
 {
@@ -218,7 +218,8 @@ void TMainForm::RefreshRecordList(db::Query &query, QComboBox *category, QPushBu
     bool digits = y.size() == 4;
     for (QChar c : y)
         digits = digits && c.unicode() >= '0' && c.unicode() <= '9';
-    const QString condition = digits ? QStringLiteral("item_4 like '") + y + QStringLiteral("%'") : QStringLiteral("1=0");
+    const QString condition =
+        digits ? QStringLiteral("item_4 like '") + y + QStringLiteral("%'") : QStringLiteral("1=0");
     query.close();
     query.setDatabaseName(DataPath);
     query.setSQL(QStringLiteral("select * from kjcg where item_cglb='%1' and ").arg(pos + 1) + condition);
@@ -244,7 +245,6 @@ void TMainForm::RenumberList()
     DBGrid1->setDataSource(&DM->DSQkjcg);
     q.first();
 }
-
 
 void TMainForm::FormShow()
 {
@@ -307,7 +307,6 @@ void TMainForm::FormShow()
     }
 }
 
-
 void TMainForm::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
@@ -337,7 +336,6 @@ void TMainForm::closeEvent(QCloseEvent *e)
     if (formwel)
         formwel->close();
 }
-
 
 void TMainForm::setOrganisationControls()
 {

@@ -15,7 +15,11 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 class DBGrid;
-namespace db { class Dataset; class Table; class Query; }
+namespace db {
+class Dataset;
+class Table;
+class Query;
+} // namespace db
 
 // The program's title (also the name of its single-instance lock), the main
 // window's caption and the caption of every warning.
@@ -39,18 +43,18 @@ public:
     explicit TMainForm(QWidget *parent = nullptr);
 
     // Controls, named as the other windows know them.
-    QComboBox *ComboBox1;     // category
-    QComboBox *cbYear;        // year
+    QComboBox *ComboBox1; // category
+    QComboBox *cbYear;    // year
     DBGrid *DBGrid1;
     QWidget *Panel8;
     QPushButton *btn_page01, *btn_page02, *btn_page03, *btn_page04, *btn_page05, *btn_page07, *btn_page08, *btn_page09;
     QPushButton *Button1, *Button5, *Button4, *BitBtn1, *BitBtn2, *BitBtn4, *BitBtn3, *Button2, *BitBtn7;
-    QGroupBox *GroupBox1;     // the query builder's panel
+    QGroupBox *GroupBox1; // the query builder's panel
     QComboBox *ComboBox2, *ComboBox4, *Combobox3;
     QLineEdit *Edit2;
     QToolButton *ComboBox5, *ComboBox6;
     QPlainTextEdit *MMSysV;
-    QLabel *StatusBar1;       // the status line
+    QLabel *StatusBar1; // the status line
     QPushButton *SpeedButton24, *SpeedButton15, *SpeedButton18, *SpeedButton17, *SpeedButton20, *SpeedButton21,
         *SpeedButton23, *SpeedButton16, *SpeedButton26;
 
@@ -111,21 +115,21 @@ public:
     QString IncompleteMessage() const;
 
     // Commands.
-    void Button1Click();      // 新增
-    void Button5Click();      // 修改主项
-    void Button4Click();      // 删除
-    void BitBtn4Click();      // 打印
-    void Button2Click();      // 单位情况
+    void Button1Click(); // 新增
+    void Button5Click(); // 修改主项
+    void Button4Click(); // 删除
+    void BitBtn4Click(); // 打印
+    void Button2Click(); // 单位情况
     void PageButtonClick(QPushButton *button);
     void DBGrid1CellClick();
 
     // The query builder.
     void ComboBox2Change();
-    void SpeedButton24Click();   // 加入
-    void InsertConditionText(const QString &text);   // and, or, not, (, )
-    void SpeedButton23Click();   // 剪切
-    void SpeedButton16Click();   // 查询
-    void SpeedButton26Click();   // 恢复
+    void SpeedButton24Click();                     // 加入
+    void InsertConditionText(const QString &text); // and, or, not, (, )
+    void SpeedButton23Click();                     // 剪切
+    void SpeedButton16Click();                     // 查询
+    void SpeedButton26Click();                     // 恢复
 
     // The first showing, run before the window appears: splash, lists,
     // record list, and with the organisation's row the current record's
@@ -159,7 +163,7 @@ public:
     std::function<void(QPushButton *)> openPage;
     std::function<void()> openOrganisation;
     std::function<void()> openNewRecord;
-    std::function<void()> openPrint;       // 打印: the print dialog for the current record
+    std::function<void()> openPrint; // 打印: the print dialog for the current record
     std::function<void(int categoryPos)> openMainItems;
     // The exchange windows: "导入", "导出" and "更新指标项".
     std::function<void()> openImport;
@@ -188,7 +192,7 @@ private:
     bool m_firstShowing = false;
     bool m_startEnded = false;
     bool m_listConnected = false;
-    int m_bulk = 0;           // bulk work on the record list: no recomputation per row
+    int m_bulk = 0; // bulk work on the record list: no recomputation per row
     friend class BulkListWork;
 };
 

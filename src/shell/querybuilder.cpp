@@ -53,7 +53,7 @@ bool parenthesesInOrder(const QString &condition)
     bool quoted = false;
     for (QChar c : condition) {
         if (c == QLatin1Char('\''))
-            quoted = !quoted;   // a doubled quote closes and reopens
+            quoted = !quoted; // a doubled quote closes and reopens
         else if (!quoted)
             s += c;
     }
@@ -74,10 +74,7 @@ void appendToCondition(QPlainTextEdit *memo, const QString &part)
     memo->setTextCursor(c);
 }
 
-void reopenList()
-{
-    DM->OpenQuerySQL(DM->Qrykjcg, ListSQL);
-}
+void reopenList() { DM->OpenQuerySQL(DM->Qrykjcg, ListSQL); }
 
 } // namespace
 
@@ -149,7 +146,8 @@ void TMainForm::SpeedButton24Click()
         platform::abortSilently();
     }
     const QString t = ComboBox2->currentText();
-    const QString field = t == QStringLiteral("评价形式(软、基)") ? QStringLiteral("item_21") : chosenItemField(ComboBox2);
+    const QString field =
+        t == QStringLiteral("评价形式(软、基)") ? QStringLiteral("item_21") : chosenItemField(ComboBox2);
 
     QString v;
     if (!Edit2->isHidden())
@@ -216,15 +214,15 @@ void TMainForm::SpeedButton16Click()
 
     const QString year = cbYear->currentText().trimmed().left(4);
     const QString within = QStringLiteral(" ) and (item_cglb='%1'").arg(ComboBox1->currentIndex() + 1)
-        + (base::isYear(year) ? QStringLiteral(" and item_4 like '") + year + QStringLiteral("%')")
-                        : QStringLiteral(" and 1=0)"));
+                           + (base::isYear(year) ? QStringLiteral(" and item_4 like '") + year + QStringLiteral("%')")
+                                                 : QStringLiteral(" and 1=0)"));
     QString error;
     try {
         db::Query &q = DM->Qrykjcg;
         q.close();
         q.setDatabaseName(DataPath);
-        q.setSQL(QStringList({QStringLiteral("select * from kjcg"), QStringLiteral(" where  ("), condition.trimmed(),
-                              within})
+        q.setSQL(QStringList(
+                     {QStringLiteral("select * from kjcg"), QStringLiteral(" where  ("), condition.trimmed(), within})
                      .join(QLatin1Char('\n')));
         q.open();
         RenumberList();

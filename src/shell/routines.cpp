@@ -108,8 +108,8 @@ void TMainForm::FillYearList(db::Dataset &ds, QComboBox *combo)
     combo->setCurrentIndex(0);
 }
 
-void TMainForm::FillComboCodeName(db::Table &table, QComboBox *combo, const QString &codeField, const QString &nameField,
-                                  bool noBlank)
+void TMainForm::FillComboCodeName(db::Table &table, QComboBox *combo, const QString &codeField,
+                                  const QString &nameField, bool noBlank)
 {
     combo->clear();
     table.setFiltered(false);
@@ -233,7 +233,7 @@ QString TMainForm::GetCheckedCodes(QWidget *form, QWidget *panel, const QString 
     };
     const QStringList codes = list.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (!list.contains(QLatin1Char(';')))
-        return list;   // a radio button's code, or nothing
+        return list; // a radio button's code, or nothing
     const int first = number(codes.value(0));
     const int second = codes.size() > 1 ? number(codes.value(1)) : 0;
     if (codes.size() > 2 && caption != QStringLiteral("知识产权形式")) {

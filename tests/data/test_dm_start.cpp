@@ -12,16 +12,16 @@
 #include "seed_loader.h"
 
 #include <QDir>
-#include <functional>
+#include <QFile>
+#include <QTemporaryDir>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <QFile>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -57,7 +57,8 @@ protected:
         t.open();
         for (int i = 0; i < n; ++i) {
             t.append();
-            t.fieldByName(QStringLiteral("ITEM_4")).setAsString(QStringLiteral("2009%1").arg(i + 1, 6, 10, QLatin1Char('0')));
+            t.fieldByName(QStringLiteral("ITEM_4"))
+                .setAsString(QStringLiteral("2009%1").arg(i + 1, 6, 10, QLatin1Char('0')));
             t.fieldByName(QStringLiteral("ITEM_DQDM")).setAsString(QStringLiteral("."));
             t.fieldByName(nameField).setAsString(QStringLiteral("第%1项").arg(i + 1));
             if (!memoField.isEmpty())
@@ -98,7 +99,8 @@ TEST_F(DataModuleStart, DamagedTableStopsTheStartBeforeAnyTableIsPackedAndARepai
 
     const TableRepairResult r = keepReadableRows(data, QStringLiteral("cgwcr.DBF"));
     EXPECT_FALSE(r.mended.isEmpty());
-    EXPECT_EQ(bytes(db::resolveFileName(r.backupFolder, QStringLiteral("cgwcr.DBF"))), cut) << "the copy holds the damaged file";
+    EXPECT_EQ(bytes(db::resolveFileName(r.backupFolder, QStringLiteral("cgwcr.DBF"))), cut)
+        << "the copy holds the damaged file";
     EXPECT_EQ(bytes(db::resolveFileName(r.backupFolder, QStringLiteral("kjcg.DBF"))), kjcgBefore);
     DM = new TDM(data);
     EXPECT_EQ(DM->TblCgwcr.recordCount(), 100);
@@ -282,8 +284,7 @@ TEST_F(DataModuleStart, PackThatCannotWriteIsNotedAndTheStartGoesOn)
     int held = -1;
     struct rlimit oldLimit {};
     const Case cases[] = {
-        {"obstacle", "无法整理数据表",
-         [&] { ASSERT_TRUE(QDir().mkpath(kjcg + QStringLiteral(".pack-new/inside"))); },
+        {"obstacle", "无法整理数据表", [&] { ASSERT_TRUE(QDir().mkpath(kjcg + QStringLiteral(".pack-new/inside"))); },
          [&] { QDir(kjcg + QStringLiteral(".pack-new")).removeRecursively(); }},
         {"held by another program", "正被其他程序使用",
          [&] {
@@ -336,7 +337,8 @@ TEST_F(DataModuleStart, PackInAFolderThatCannotBeWrittenIsNotedAndTheStartGoesOn
     const auto folderMode = QFile::permissions(data);
     QFile::setPermissions(tmp.path(), QFile::permissions(tmp.path()) | QFile::ExeOther | QFile::ReadOther);
     for (const QString &f : QDir(data).entryList(QDir::Files))
-        QFile::setPermissions(data + u'/' + f, QFile::permissions(data + u'/' + f) | QFile::WriteOther | QFile::ReadOther);
+        QFile::setPermissions(data + u'/' + f,
+                              QFile::permissions(data + u'/' + f) | QFile::WriteOther | QFile::ReadOther);
     QFile::setPermissions(data, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
                                     | QFile::ReadOther | QFile::ExeOther);
     int out[2];

@@ -62,7 +62,8 @@ protected:
         t.open();
         QStringList out;
         for (t.first(); !t.eof(); t.next())
-            out << t.fieldByName(u"ITEM_4"_s).asString().trimmed() + u'/' + t.fieldByName(u"ITEM_DQDM"_s).asString().trimmed()
+            out << t.fieldByName(u"ITEM_4"_s).asString().trimmed() + u'/'
+                       + t.fieldByName(u"ITEM_DQDM"_s).asString().trimmed()
                        + (field.isEmpty() ? QString() : u'=' + t.fieldByName(field).asString().trimmed());
         return out;
     }
@@ -136,7 +137,7 @@ TEST_F(RecordsTest, NextKeyOfTheStagingTablesCountsThereOnly)
 TEST_F(RecordsTest, RekeyMovesTheRecordWithItsRowsAndLeavesOthersAlone)
 {
     record(data::Store::Main, u"2009000001"_s, u"."_s, u"甲"_s);
-    record(data::Store::Main, u"2009000001"_s, u"37"_s, u"乙"_s);   // same key, another region
+    record(data::Store::Main, u"2009000001"_s, u"37"_s, u"乙"_s); // same key, another region
     record(data::Store::Main, u"2009000002"_s, u"."_s, u"丙"_s);
 
     const int moved = data::rekeyRecord(data::Store::Main, {u"2009000001"_s, u"."_s}, u"2011000001"_s,
@@ -188,14 +189,14 @@ TEST_F(RecordsTest, DeleteTakesTheRecordAndItsRowsOnly)
 {
     record(data::Store::Main, u"2009000001"_s, u"."_s, u"甲"_s);
     record(data::Store::Main, u"2009000001"_s, u"37"_s, u"乙"_s);
-    add(u"cgwcr.DBF"_s, u"2009000001"_s, u"."_s);   // a second person
+    add(u"cgwcr.DBF"_s, u"2009000001"_s, u"."_s); // a second person
     record(data::Store::Staging, u"2009000001"_s, u"."_s, u"甲"_s);
 
     EXPECT_EQ(data::deleteRecord(data::Store::Main, {u"2009000001"_s, u"."_s}), 6);
     EXPECT_EQ(everything(data::Store::Main),
               QStringList({u"2009000001/37=乙"_s, u"CGWCDW:2009000001/37"_s, u"CGWCR:2009000001/37"_s,
                            u"JDWYHMD:2009000001/37"_s, u"ZLQK:2009000001/37"_s}));
-    EXPECT_EQ(rows(u"KJCGtemp.dbf"_s).size(), 1);   // the staged copy stays
+    EXPECT_EQ(rows(u"KJCGtemp.dbf"_s).size(), 1); // the staged copy stays
     EXPECT_EQ(data::deleteRecord(data::Store::Main, {u"2009000001"_s, u"."_s}), 0);
 }
 

@@ -56,18 +56,19 @@ QByteArray fileBytes(const QString &path)
 // record table's column order is part of the data format.
 TEST(RecordSchema, KjcgColumnsInDeclaredOrder)
 {
-    const QStringList expected = QStringLiteral(
-        "ITEM_1 ITEM_110 ITEM_12 ITEM_12_1 ITEM_120 ITEM_121 ITEM_123 ITEM_124_1 ITEM_125 ITEM_125_1 "
-        "ITEM_126 ITEM_13 ITEM_13_1 ITEM_13_2 ITEM_13_3 ITEM_14 ITEM_16 ITEM_2 ITEM_200 ITEM_210 "
-        "ITEM_3 ITEM_33 ITEM_4 ITEM_420 ITEM_8 ITEM_127 ITEM_201 ITEM_37 ITEM_38 ITEM_39 "
-        "ITEM_40 ITEM_41 ITEM_41_1 ITEM_41_2 ITEM_41_3 ITEM_60 ITEM_61 ITEM_62 ITEM_63 ITEM_64 "
-        "ITEM_9 ITEM_32 ITEM_32_1 ITEM_34 ITEM_45 ITEM_46 ITEM_47 ITEM_300 ITEM_301 ITEM_302 "
-        "ITEM_303 ITEM_304 ITEM_305 ITEM_306 ITEM_160 ITEM_161 ITEM_163 ITEM_151 ITEM_152 ITEM_153 "
-        "ITEM_150 ITEM_140 ITEM_142 ITEM_143 ITEM_141 ITEM_162 ITEM_130 ITEM_133 ITEM_21 ITEM_22 "
-        "ITEM_131 ITEM_52 ITEM_53 ITEM_56 ITEM_SJDR ITEM_SJDC ITEM_DQDM ITEM_CGLB ITEM_144 ITEM_145 "
-        "ITEM_149 ITEM_154 ITEM_128 ITEM_15 ITEM_15_1 ITEM_142_1 ITEM_142_2 ITEM_142_3 ITEM_XH ITEM_148 "
-        "ITEM_243 ITEM_244 ITEM_51_1 ITEM_51_2 ITEM_51_3 ITEM_151_1 ITEM_152_1 ITEM_127_1 NO item_check "
-        "outcomeb ITEM_51 patent_ty TLinkMan TLinkManTe TLinkManEm").split(QLatin1Char(' '));
+    const QStringList expected =
+        QStringLiteral("ITEM_1 ITEM_110 ITEM_12 ITEM_12_1 ITEM_120 ITEM_121 ITEM_123 ITEM_124_1 ITEM_125 ITEM_125_1 "
+                       "ITEM_126 ITEM_13 ITEM_13_1 ITEM_13_2 ITEM_13_3 ITEM_14 ITEM_16 ITEM_2 ITEM_200 ITEM_210 "
+                       "ITEM_3 ITEM_33 ITEM_4 ITEM_420 ITEM_8 ITEM_127 ITEM_201 ITEM_37 ITEM_38 ITEM_39 "
+                       "ITEM_40 ITEM_41 ITEM_41_1 ITEM_41_2 ITEM_41_3 ITEM_60 ITEM_61 ITEM_62 ITEM_63 ITEM_64 "
+                       "ITEM_9 ITEM_32 ITEM_32_1 ITEM_34 ITEM_45 ITEM_46 ITEM_47 ITEM_300 ITEM_301 ITEM_302 "
+                       "ITEM_303 ITEM_304 ITEM_305 ITEM_306 ITEM_160 ITEM_161 ITEM_163 ITEM_151 ITEM_152 ITEM_153 "
+                       "ITEM_150 ITEM_140 ITEM_142 ITEM_143 ITEM_141 ITEM_162 ITEM_130 ITEM_133 ITEM_21 ITEM_22 "
+                       "ITEM_131 ITEM_52 ITEM_53 ITEM_56 ITEM_SJDR ITEM_SJDC ITEM_DQDM ITEM_CGLB ITEM_144 ITEM_145 "
+                       "ITEM_149 ITEM_154 ITEM_128 ITEM_15 ITEM_15_1 ITEM_142_1 ITEM_142_2 ITEM_142_3 ITEM_XH ITEM_148 "
+                       "ITEM_243 ITEM_244 ITEM_51_1 ITEM_51_2 ITEM_51_3 ITEM_151_1 ITEM_152_1 ITEM_127_1 NO item_check "
+                       "outcomeb ITEM_51 patent_ty TLinkMan TLinkManTe TLinkManEm")
+            .split(QLatin1Char(' '));
     ASSERT_EQ(expected.size(), 106);
     EXPECT_EQ(namesOf(kjcgFields()), expected);
     // The import tests the registration date by its position.
@@ -77,24 +78,22 @@ TEST(RecordSchema, KjcgColumnsInDeclaredOrder)
 TEST(RecordSchema, KjcgColumnTypes)
 {
     const auto &f = kjcgFields();
-    struct Want { const char *name; char type; int width; int decimals; FieldKind kind; };
+    struct Want {
+        const char *name;
+        char type;
+        int width;
+        int decimals;
+        FieldKind kind;
+    };
     const Want wants[] = {
-        {"ITEM_1", 'C', 1, 0, FieldKind::Text},
-        {"ITEM_121", 'D', 8, 0, FieldKind::Date},
-        {"ITEM_13", 'M', 10, 0, FieldKind::Memo},
-        {"ITEM_303", 'M', 10, 0, FieldKind::Memo},
-        {"ITEM_14", 'C', 200, 0, FieldKind::Text},
-        {"ITEM_3", 'C', 140, 0, FieldKind::Text},
-        {"ITEM_4", 'C', 10, 0, FieldKind::Text},
-        {"ITEM_8", 'C', 22, 0, FieldKind::Text},
-        {"ITEM_45", 'N', 15, 4, FieldKind::Float},
-        {"ITEM_XH", 'N', 15, 4, FieldKind::Float},
-        {"ITEM_152_1", 'N', 15, 4, FieldKind::Float},
-        {"ITEM_51_2", 'N', 6, 0, FieldKind::SmallInt},
-        {"ITEM_51_3", 'N', 6, 0, FieldKind::SmallInt},
-        {"ITEM_DQDM", 'C', 3, 0, FieldKind::Text},
-        {"NO", 'C', 10, 0, FieldKind::Text},
-        {"item_check", 'C', 20, 0, FieldKind::Text},
+        {"ITEM_1", 'C', 1, 0, FieldKind::Text},        {"ITEM_121", 'D', 8, 0, FieldKind::Date},
+        {"ITEM_13", 'M', 10, 0, FieldKind::Memo},      {"ITEM_303", 'M', 10, 0, FieldKind::Memo},
+        {"ITEM_14", 'C', 200, 0, FieldKind::Text},     {"ITEM_3", 'C', 140, 0, FieldKind::Text},
+        {"ITEM_4", 'C', 10, 0, FieldKind::Text},       {"ITEM_8", 'C', 22, 0, FieldKind::Text},
+        {"ITEM_45", 'N', 15, 4, FieldKind::Float},     {"ITEM_XH", 'N', 15, 4, FieldKind::Float},
+        {"ITEM_152_1", 'N', 15, 4, FieldKind::Float},  {"ITEM_51_2", 'N', 6, 0, FieldKind::SmallInt},
+        {"ITEM_51_3", 'N', 6, 0, FieldKind::SmallInt}, {"ITEM_DQDM", 'C', 3, 0, FieldKind::Text},
+        {"NO", 'C', 10, 0, FieldKind::Text},           {"item_check", 'C', 20, 0, FieldKind::Text},
         {"TLinkManEm", 'C', 80, 0, FieldKind::Text},
     };
     for (const Want &w : wants) {
@@ -131,8 +130,8 @@ TEST(RecordSchema, StagingTablesCopyTheirMainTables)
 {
     // Staging files are named after the exchange names, upper case included.
     const std::pair<const char *, QLatin1String> pairs[] = {
-        {"KJCG", file::kjcg}, {"CGWCDW", file::cgwcdw}, {"CGWCR", file::cgwcr},
-        {"JDWYHMD", file::jdwyhmd}, {"ZLQK", file::zlqk}, {"unit", file::unit},
+        {"KJCG", file::kjcg},       {"CGWCDW", file::cgwcdw}, {"CGWCR", file::cgwcr},
+        {"JDWYHMD", file::jdwyhmd}, {"ZLQK", file::zlqk},     {"unit", file::unit},
     };
     for (const auto &[exchange, main] : pairs) {
         const TableSchema *staging = findSchema(stagingFileName(QLatin1String(exchange)));
@@ -163,9 +162,9 @@ TEST(RecordSchema, NamesFitAndAreUnique)
 TEST(RecordSchema, LookupByAnySpelling)
 {
     // Spellings the start-up and the queries use.
-    for (const char *name : {"kjcg.DBF", "kjcgtemp.DBF", "cgwcr.DBF", "zlqk.DBF", "cgwcrNew.dbf",
-                             "ZTFLH.dbf", "XKFL.dbf", "LSBW.dbf", "DFJHZDXX.DBF", "unit.dbf",
-                             "unitexpert.dbf", "gxjs.dbf", "CheckUp", "kjcg", "dwqk", "KJCGtemp.dbf"})
+    for (const char *name :
+         {"kjcg.DBF", "kjcgtemp.DBF", "cgwcr.DBF", "zlqk.DBF", "cgwcrNew.dbf", "ZTFLH.dbf", "XKFL.dbf", "LSBW.dbf",
+          "DFJHZDXX.DBF", "unit.dbf", "unitexpert.dbf", "gxjs.dbf", "CheckUp", "kjcg", "dwqk", "KJCGtemp.dbf"})
         EXPECT_NE(findSchema(QLatin1String(name)), nullptr) << name;
     EXPECT_EQ(&schemaFor(QStringLiteral("KJCG")), &schemaFor(file::kjcg));
     EXPECT_EQ(findSchema(QStringLiteral("kjcg.txt")), nullptr);

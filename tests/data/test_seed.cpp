@@ -17,7 +17,7 @@ namespace {
 struct Seed {
     QStringList header;
     QVector<QStringList> rows;
-    QVector<int> lines;   // file line of each row, for messages
+    QVector<int> lines; // file line of each row, for messages
 
     int col(const char *name) const
     {
@@ -28,10 +28,7 @@ struct Seed {
     }
 };
 
-QString seedPath(const QString &file)
-{
-    return QStringLiteral(SORVEL_SOURCE_DIR "/resources/seed/") + file;
-}
+QString seedPath(const QString &file) { return QStringLiteral(SORVEL_SOURCE_DIR "/resources/seed/") + file; }
 
 // UTF-8, TAB-separated; '#' lines are comments; the first other line names the fields.
 Seed readSeed(const QString &file)
@@ -59,7 +56,7 @@ Seed readSeed(const QString &file)
 }
 
 struct Dict {
-    QHash<QString, QVector<QPair<QString, QString>>> byKey;   // key -> (code, text) in file order
+    QHash<QString, QVector<QPair<QString, QString>>> byKey; // key -> (code, text) in file order
 
     QString text(const QString &key, const QString &code) const
     {
@@ -154,7 +151,8 @@ TEST(Dictionary, CodesFitTheRecordFieldTheyAreStoredIn)
             continue;
         for (const auto &row : it.value())
             if (!isOldCode(row.second)) {
-                EXPECT_LE(db::gbk::byteLength(row.first), f->width) << it.key().toStdString() << " " << row.first.toStdString();
+                EXPECT_LE(db::gbk::byteLength(row.first), f->width)
+                    << it.key().toStdString() << " " << row.first.toStdString();
             }
     }
     // Person and committee codes go into one-character fields; the person
@@ -229,7 +227,8 @@ TEST(Dictionary, MatchesTheVocabularyOfThePrintedForms)
                      "28 文化、体育和娱乐业;29 公共管理和社会组织;30 国际组织"},
         {"item_140", "1 高技术研究发展计划（863计划）;3 基础研究计划;6 科技基础条件平台建设;7 国家科技支撑计划;"
                      "8 政策引导类计划及专项;9 其他"},
-        {"item_126", "02 部门计划;03 地方计划;05 部门基金;06 地方基金;09 民间基金;07 国际合作;08 横向委托;10 自选;19 其他"},
+        {"item_126",
+         "02 部门计划;03 地方计划;05 部门基金;06 地方基金;09 民间基金;07 国际合作;08 横向委托;10 自选;19 其他"},
         {"item_21", "1 鉴定;2 验收;3 行业准入;5 评估;8 评价机构"},
         {"item_21_l", "2 验收;4 评审;6 结题;8 评价机构"},
         {"patent_ty", "1 发明专利;2 实用新型专利;3 外观设计专利"},
@@ -273,7 +272,8 @@ TEST(QueryBuilder, ItemsNameRecordFieldsAndTheirCodeLists)
     ASSERT_TRUE(nameCol >= 0 && keyCol >= 0);
     // Items the builder recognises by their text and fills from other tables.
     const QStringList special{QStringLiteral("隶属部委"), QStringLiteral("单位所在省市"), QStringLiteral("分类号")};
-    const QSet<QString> freeText{"item_3", "item_9", "item_120", "item_14", "item_128", "item_127", "item_127_1", "item_130"};
+    const QSet<QString> freeText{"item_3",   "item_9",   "item_120",   "item_14",
+                                 "item_128", "item_127", "item_127_1", "item_130"};
     QSet<QString> names, keys;
     for (const QStringList &r : s.rows) {
         const QString &name = r.value(nameCol), &key = r.value(keyCol);
@@ -317,8 +317,8 @@ TEST(RequiredFields, NameRecordFieldsPagesAndCategories)
     ASSERT_TRUE(idCol >= 0 && buttonCol >= 0 && lbCol >= 0);
     const QSet<QString> buttons{"01", "02", "03", "04"}, scopes{"a", "1", "2"};
     // Cleared by a page or a category change for some records.
-    const QSet<QString> neverRequired{"ITEM_41_3", "ITEM_163", "ITEM_32_1", "ITEM_160", "ITEM_51_1", "patent_ty",
-                                      "ITEM_127", "ITEM_127_1", "ITEM_420", "ITEM_34", "ITEM_140", "ITEM_41_1"};
+    const QSet<QString> neverRequired{"ITEM_41_3", "ITEM_163",   "ITEM_32_1", "ITEM_160", "ITEM_51_1", "patent_ty",
+                                      "ITEM_127",  "ITEM_127_1", "ITEM_420",  "ITEM_34",  "ITEM_140",  "ITEM_41_1"};
     const QSet<QString> appliedOnly{"ITEM_123", "ITEM_124_1", "ITEM_16", "ITEM_33", "ITEM_125_1", "ITEM_32"};
     const QSet<QString> othersOnly{"ITEM_210", "ITEM_200"};
     QSet<QString> seen, pages;

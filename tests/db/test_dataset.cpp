@@ -15,7 +15,8 @@ protected:
     void SetUp() override
     {
         DataFolder::SetUp();
-        create("cgwcr.DBF", {fld("ITEM_4", 'C', 10), fld("ITEM_180", 'C', 20), fld("ITEM_187", 'N', 7), fld("NOTE", 'M')});
+        create("cgwcr.DBF",
+               {fld("ITEM_4", 'C', 10), fld("ITEM_180", 'C', 20), fld("ITEM_187", 'N', 7), fld("NOTE", 'M')});
         fill("cgwcr", {"ITEM_4", "ITEM_180", "ITEM_187", "NOTE"},
              {{"2009001", QStringLiteral("张伟"), "1", QStringLiteral("项目负责人")},
               {"2009001", QStringLiteral("王芳"), "2", ""},
@@ -184,8 +185,10 @@ protected:
               {"K", "D", "", QStringLiteral("控制器")}});
         create("zdxx.dbf", {fld("ZDDM", 'C', 20), fld("XXDM", 'C', 10), fld("XXMC", 'C', 40)});
         fill("zdxx", {"ZDDM", "XXDM", "XXMC"},
-             {{"item_181", "1", QStringLiteral("男")}, {"item_181", "2", QStringLiteral("女")},
-              {"item_183", "1", QStringLiteral("高级")}, {QStringLiteral("成果体现形式"), "1", QStringLiteral("论文")},
+             {{"item_181", "1", QStringLiteral("男")},
+              {"item_181", "2", QStringLiteral("女")},
+              {"item_183", "1", QStringLiteral("高级")},
+              {QStringLiteral("成果体现形式"), "1", QStringLiteral("论文")},
               {QStringLiteral("成果体现形式"), "2", QStringLiteral("**专著")}});
     }
     QStringList filtered(const QString &table, const QString &filter, const QString &field)
@@ -199,13 +202,16 @@ protected:
 
 TEST_F(FilterTest, ProgramFilters)
 {
-    const QStringList all = {QStringLiteral("一种节能灯"), "O'Brien valve", QStringLiteral("太阳能板"), QStringLiteral("水处理装置"),
-                             QStringLiteral("测温仪"), QStringLiteral("传感器"), QStringLiteral("控制器")};
+    const QStringList all = {QStringLiteral("一种节能灯"), "O'Brien valve",          QStringLiteral("太阳能板"),
+                             QStringLiteral("水处理装置"), QStringLiteral("测温仪"), QStringLiteral("传感器"),
+                             QStringLiteral("控制器")};
     EXPECT_EQ(filtered("zlqk", "", "PATENT_NAM"), all);
     EXPECT_EQ(filtered("zlqk", "item_4='K' and item_dqdm='D'", "PATENT_NAM"),
               QStringList({QStringLiteral("一种节能灯"), "O'Brien valve", QStringLiteral("控制器")}));
-    EXPECT_EQ(filtered("zlqk", "ITEM_4 = 'K  ' AND Item_Dqdm='E'", "PATENT_NAM"), QStringList({QStringLiteral("太阳能板")}));
-    EXPECT_EQ(filtered("zlqk", "item_4='2005*'", "PATENT_NAM"), QStringList({QStringLiteral("水处理装置"), QStringLiteral("测温仪")}));
+    EXPECT_EQ(filtered("zlqk", "ITEM_4 = 'K  ' AND Item_Dqdm='E'", "PATENT_NAM"),
+              QStringList({QStringLiteral("太阳能板")}));
+    EXPECT_EQ(filtered("zlqk", "item_4='2005*'", "PATENT_NAM"),
+              QStringList({QStringLiteral("水处理装置"), QStringLiteral("测温仪")}));
     EXPECT_EQ(filtered("zlqk", "patent_st=1", "PATENT_NAM"),
               QStringList({QStringLiteral("一种节能灯"), QStringLiteral("太阳能板"), QStringLiteral("水处理装置")}));
     EXPECT_EQ(filtered("zlqk", "patent_nam='O''Brien valve'", "ITEM_4"), QStringList({"K"}));

@@ -69,8 +69,7 @@ protected:
 };
 
 // The message of the EngineError `f` throws.
-template <typename F>
-QString errorFrom(F &&f)
+template <typename F> QString errorFrom(F &&f)
 {
     try {
         f();
@@ -99,11 +98,26 @@ TEST(ExprParse, BlankTextIsNoCondition)
 TEST(ExprParse, MalformedConditionsThrow)
 {
     const char *bad[] = {
-        "item_4=",          "item_4 'K'",          "(item_4='K'",          "item_4='K')",
-        "item_4='K' and",   "item_4 and item_3='x'", "not item_4",         "(item_4)",
-        "item_4 = #",       "item_4 like",         "item_4 not 'x'",       "and",
-        "x=1 y=2",          "item_4='K' item_3",   "item_4 == 'K'",        "item_4 = - 'x'",
-        "item_4=:",         "item_4 = and",        "item_4='a' or or item_4='b'", "item_4 = 1.2.3",
+        "item_4=",
+        "item_4 'K'",
+        "(item_4='K'",
+        "item_4='K')",
+        "item_4='K' and",
+        "item_4 and item_3='x'",
+        "not item_4",
+        "(item_4)",
+        "item_4 = #",
+        "item_4 like",
+        "item_4 not 'x'",
+        "and",
+        "x=1 y=2",
+        "item_4='K' item_3",
+        "item_4 == 'K'",
+        "item_4 = - 'x'",
+        "item_4=:",
+        "item_4 = and",
+        "item_4='a' or or item_4='b'",
+        "item_4 = 1.2.3",
     };
     for (const char *cond : bad)
         EXPECT_THROW(parseExpression(QString::fromUtf8(cond), ExprMode::Filter), EngineError) << cond;
@@ -119,15 +133,17 @@ TEST(ExprParse, NestingIsCapped)
 {
     const QString deep = QString(5000, u'(') + QStringLiteral("item_4='K'") + QString(5000, u')');
     EXPECT_TRUE(errorOf(deep).contains(QStringLiteral("嵌套层数过多")));
-    EXPECT_TRUE(errorOf(QStringLiteral("not ").repeated(5000) + QStringLiteral("item_4='K'")).contains(QStringLiteral("嵌套层数过多")));
+    EXPECT_TRUE(errorOf(QStringLiteral("not ").repeated(5000) + QStringLiteral("item_4='K'"))
+                    .contains(QStringLiteral("嵌套层数过多")));
     const QString ok = QString(150, u'(') + QStringLiteral("item_4='K'") + QString(150, u')');
     EXPECT_NE(parseExpression(ok, ExprMode::Filter), nullptr);
 }
 
 TEST(ExprParse, GluedKeywordsAreSplitOffNames)
 {
-    EXPECT_EQ(expressionParams(parseExpression(QStringLiteral("item_4=:item_4and  item_dqdm=:item_dqdm"), ExprMode::Sql)),
-              QStringList({QStringLiteral("item_4"), QStringLiteral("item_dqdm")}));
+    EXPECT_EQ(
+        expressionParams(parseExpression(QStringLiteral("item_4=:item_4and  item_dqdm=:item_dqdm"), ExprMode::Sql)),
+        QStringList({QStringLiteral("item_4"), QStringLiteral("item_dqdm")}));
     EXPECT_EQ(expressionParams(parseExpression(QStringLiteral("item_4=:ITEM_4OR item_4=:b"), ExprMode::Sql)),
               QStringList({QStringLiteral("item_4"), QStringLiteral("b")}));
     // A name that merely ends like a keyword stays whole when nothing is wrong.
@@ -138,8 +154,8 @@ TEST(ExprParse, GluedKeywordsAreSplitOffNames)
 
 TEST(ExprParse, ParamsAreListedOnceInOrder)
 {
-    auto e = parseExpression(QStringLiteral("ITEM_4=:ITEM_4 or (item_3=:b and not item_dqdm=:Item_4) or item_3 like :c"),
-                             ExprMode::Sql);
+    auto e = parseExpression(
+        QStringLiteral("ITEM_4=:ITEM_4 or (item_3=:b and not item_dqdm=:Item_4) or item_3 like :c"), ExprMode::Sql);
     EXPECT_EQ(expressionParams(e), QStringList({QStringLiteral("item_4"), QStringLiteral("b"), QStringLiteral("c")}));
     EXPECT_TRUE(expressionParams(nullptr).isEmpty());
 }
@@ -147,7 +163,8 @@ TEST(ExprParse, ParamsAreListedOnceInOrder)
 TEST_F(ExprEval, UnknownFieldNamesFieldAndTable)
 {
     const QString message = errorFrom([&] {
-        BoundExpr(parseExpression(QStringLiteral("item_4='a' and ITEM_X='b'"), ExprMode::Filter), schema, QStringLiteral("kjcg"));
+        BoundExpr(parseExpression(QStringLiteral("item_4='a' and ITEM_X='b'"), ExprMode::Filter), schema,
+                  QStringLiteral("kjcg"));
     });
     EXPECT_TRUE(message.contains(QStringLiteral("数据表 kjcg")) && message.contains(QStringLiteral("字段“ITEM_X”")))
         << message.toStdString();
@@ -186,11 +203,11 @@ TEST_F(ExprEval, TextComparesGbkBytes)
 {
     const FakeRow r = row({{"ITEM_4", text("abc")}, {"ITEM_3", text("中文名称")}});
     EXPECT_TRUE(match("item_3='中文名称'", r));
-    EXPECT_TRUE(match("item_3>'zzz'", r));   // double-byte text sorts after ASCII
+    EXPECT_TRUE(match("item_3>'zzz'", r)); // double-byte text sorts after ASCII
     EXPECT_TRUE(match("item_4<'abd' and item_4>'ab' and item_4<='abc' and item_4>='abc'", r));
     EXPECT_TRUE(match("item_4<>'ABC'", r));
-    EXPECT_TRUE(match("'abd'>item_4", r));   // literal on the left
-    EXPECT_TRUE(match("item_dqdm=''", r));   // blank field
+    EXPECT_TRUE(match("'abd'>item_4", r)); // literal on the left
+    EXPECT_TRUE(match("item_dqdm=''", r)); // blank field
     EXPECT_TRUE(match("item_dqdm='   '", r));
     EXPECT_FALSE(match("item_dqdm<>''", r));
     EXPECT_TRUE(match("item_4=item_4 and item_4<>item_3", r));
@@ -222,8 +239,11 @@ TEST_F(ExprEval, ExactLiteralsBuiltFromValuesMatchOnlyThemselves)
         EXPECT_TRUE(match(f.toUtf8().constData(), star, nullptr, mode)) << qPrintable(f);
         const QString q = equalsFilter(QStringLiteral("item_3"), QStringLiteral("O'Neil*"));
         EXPECT_TRUE(match(q.toUtf8().constData(), quote, nullptr, mode)) << qPrintable(q);
-        EXPECT_FALSE(match((q + QStringLiteral(" and item_3<>") + exactLiteral(QStringLiteral("O'Neil*"))).toUtf8().constData(), quote, nullptr, mode));
-        EXPECT_TRUE(match((QStringLiteral("item_3 = ") + exactLiteral(QStringLiteral("张伟  "))).toUtf8().constData(), zhang, nullptr, mode))
+        EXPECT_FALSE(
+            match((q + QStringLiteral(" and item_3<>") + exactLiteral(QStringLiteral("O'Neil*"))).toUtf8().constData(),
+                  quote, nullptr, mode));
+        EXPECT_TRUE(match((QStringLiteral("item_3 = ") + exactLiteral(QStringLiteral("张伟  "))).toUtf8().constData(),
+                          zhang, nullptr, mode))
             << "trailing blanks still do not count";
     }
     EXPECT_TRUE(match("item_3='张*'", zhang)) << "a written pattern stays a pattern";
@@ -245,7 +265,8 @@ TEST_F(ExprEval, ExactLiteralsBuiltFromValuesMatchOnlyThemselves)
 
 TEST_F(ExprEval, NumbersAgainstTextAndNumericFields)
 {
-    const FakeRow r = row({{"PATENT_ST", text("01")}, {"ITEM_45", Value::fromNumber(3)}, {"AMOUNT", Value::fromNumber(2.5)}});
+    const FakeRow r =
+        row({{"PATENT_ST", text("01")}, {"ITEM_45", Value::fromNumber(3)}, {"AMOUNT", Value::fromNumber(2.5)}});
     // Text field against a bare number: compared as numbers.
     EXPECT_TRUE(match("patent_st=1", r));
     EXPECT_FALSE(match("patent_st=1", row({{"PATENT_ST", text("x")}})));
@@ -301,13 +322,14 @@ TEST_F(ExprEval, Parameters)
     const FakeRow r = row({{"ITEM_4", text("K")}, {"ITEM_45", Value::fromNumber(3)}, {"PATENT_ST", text("1")}});
 
     EXPECT_TRUE(match("item_4=:ITEM_4", r, &p));
-    EXPECT_TRUE(match("item_45=:item_190", r, &p));   // text parameter, numeric field
-    EXPECT_TRUE(match("patent_st=:num", r, &p));      // number parameter, text field
+    EXPECT_TRUE(match("item_45=:item_190", r, &p)); // text parameter, numeric field
+    EXPECT_TRUE(match("patent_st=:num", r, &p));    // number parameter, text field
     EXPECT_FALSE(match("item_4=:nothing", r, &p));
     EXPECT_FALSE(match("item_4<>:nothing", r, &p));
     EXPECT_THROW(match("item_45=:bad", r, &p), EngineError);
 
-    EXPECT_TRUE(errorFrom([&] { match("item_dqdm='D' or item_4=:item_5", r, &p); }).contains(QStringLiteral("参数“item_5”")));
+    EXPECT_TRUE(
+        errorFrom([&] { match("item_dqdm='D' or item_4=:item_5", r, &p); }).contains(QStringLiteral("参数“item_5”")));
     EXPECT_THROW(match("item_4=:item_4", r, nullptr), EngineError);
     // Short-circuit: the unset parameter is never looked at.
     EXPECT_TRUE(match("item_4='K' or item_4=:unset", r, &p));
@@ -335,13 +357,14 @@ TEST_F(ExprEval, LongOrChain)
 
 TEST_F(ExprEval, Like)
 {
-    const FakeRow r = row({{"ITEM_4", text("2009abc")}, {"ITEM_45", Value::fromNumber(125)}, {"ITEM_3", text("一二三")}});
+    const FakeRow r =
+        row({{"ITEM_4", text("2009abc")}, {"ITEM_45", Value::fromNumber(125)}, {"ITEM_3", text("一二三")}});
     for (const char *cond : {"item_4 like '2009%'", "item_4 like'%abc'", "item_4 like '%09a%'", "item_4 like '2009___'",
                              "item_4 like '%'", "item_4 like '2009abc  '", "item_4 not like '2010%'",
                              "item_45 like '12_'", "item_3 like '_二_'", "item_3 like '%三'", "item_dqdm like ''"})
         EXPECT_TRUE(match(cond, r)) << cond;
-    for (const char *cond : {"item_4 like '2009'", "item_4 like '2009ABC'", "item_4 like '2009____'", "item_4 not like '%c'",
-                             "item_3 like '______'", "item_4 like ''", "item_45 not like '%'"})
+    for (const char *cond : {"item_4 like '2009'", "item_4 like '2009ABC'", "item_4 like '2009____'",
+                             "item_4 not like '%c'", "item_3 like '______'", "item_4 like ''", "item_45 not like '%'"})
         EXPECT_FALSE(match(cond, r)) << cond;
     EXPECT_FALSE(match("item_45 like '%'", row({})));
 }
@@ -398,7 +421,8 @@ TEST_F(ExprEval, LikeWalksGbkCharacters)
 
 TEST_F(ExprEval, LikeStaysFastOnHostilePatterns)
 {
-    const FakeRow r = row({{"ITEM_3", Value::fromBytes(QByteArray(60, 'a'))}, {"NOTE", Value::fromBytes(QByteArray(20000, 'a'))}});
+    const FakeRow r =
+        row({{"ITEM_3", Value::fromBytes(QByteArray(60, 'a'))}, {"NOTE", Value::fromBytes(QByteArray(20000, 'a'))}});
     EXPECT_FALSE(match("item_3 like '%a%a%a%a%a%a%a%a%a%a%a%a%b'", r));
     EXPECT_FALSE(match("note like '%a%a%a%a%a%a%a%a%a%a%a%a%a%a%a%a%a%a%b'", r));
     EXPECT_TRUE(match("note like '%a%a%a%a%a%a%a%a%a%a%a%a%a%a%a%a%a%a%'", r));
@@ -410,7 +434,8 @@ TEST_F(ExprEval, ValuesAndConditions)
     Params p;
     p.setText(QStringLiteral("a"), QStringLiteral("pv"));
     auto eval = [&](const char *text) {
-        return BoundExpr(parseExpression(QString::fromUtf8(text), ExprMode::Sql), schema, QStringLiteral("t")).evaluate(r, &p);
+        return BoundExpr(parseExpression(QString::fromUtf8(text), ExprMode::Sql), schema, QStringLiteral("t"))
+            .evaluate(r, &p);
     };
     EXPECT_EQ(eval("'O''Brien '").text, QByteArray("O'Brien "));
     EXPECT_EQ(eval("-1.5").number, -1.5);
@@ -426,7 +451,8 @@ TEST_F(ExprEval, ValuesAndConditions)
     // Copies stay usable after the original is gone.
     BoundExpr copy;
     {
-        BoundExpr original(parseExpression(QStringLiteral("item_4 like 'K%'"), ExprMode::Sql), schema, QStringLiteral("t"));
+        BoundExpr original(parseExpression(QStringLiteral("item_4 like 'K%'"), ExprMode::Sql), schema,
+                           QStringLiteral("t"));
         copy = original;
     }
     EXPECT_TRUE(copy.matches(r));
@@ -441,11 +467,11 @@ TEST(ExprCompareValues, Ordering)
     EXPECT_LT(compareValues(null, a), 0);
     EXPECT_EQ(compareValues(null, Value()), 0);
     EXPECT_LT(compareValues(a, z), 0);
-    EXPECT_LT(compareValues(z, wide), 0);   // bytes compare unsigned
+    EXPECT_LT(compareValues(z, wide), 0); // bytes compare unsigned
     EXPECT_LT(compareValues(Value::fromBytes("ab"), Value::fromBytes("abc")), 0);
     EXPECT_EQ(compareValues(Value::fromBytes("ab  "), Value::fromBytes("ab")), 0);
     EXPECT_GT(compareValues(Value::fromNumber(10), Value::fromNumber(9.5)), 0);
     EXPECT_LT(compareValues(Value::fromDate(QDate(2008, 12, 31)), Value::fromDate(QDate(2009, 1, 1))), 0);
     EXPECT_LT(compareValues(Value::fromBool(false), Value::fromBool(true)), 0);
-    EXPECT_LT(compareValues(Value::fromBytes("9"), Value::fromNumber(1)), 0);   // mixed: by type
+    EXPECT_LT(compareValues(Value::fromBytes("9"), Value::fromNumber(1)), 0); // mixed: by type
 }

@@ -58,7 +58,8 @@ TEST_F(InteropTest, OtherReadersReadWhatTheEngineWrites)
     if (python.isEmpty())
         GTEST_SKIP() << "python3 with dbfread is not installed";
 
-    create("kjcg.dbf", {fld("NAME", 'C', 20), fld("AMOUNT", 'N', 12, 2), fld("CNT", 'N', 8), fld("BORN", 'D'), fld("NOTE", 'M')});
+    create("kjcg.dbf",
+           {fld("NAME", 'C', 20), fld("AMOUNT", 'N', 12, 2), fld("CNT", 'N', 8), fld("BORN", 'D'), fld("NOTE", 'M')});
     fill("kjcg", {"NAME", "AMOUNT", "CNT", "BORN", "NOTE"},
          {{QStringLiteral("张三丰"), "12.5", "7", "2009-03-15", kLongMemo},
           {QStringLiteral("李四"), "0.3", "-3", "", ""},
@@ -87,7 +88,8 @@ print(json.dumps({'encoding': t.encoding, 'records': [conv(r) for r in t],
         ASSERT_TRUE(ok);
         const QJsonObject doc = QJsonDocument::fromJson(out).object();
         ASSERT_FALSE(doc.isEmpty()) << out.constData();
-        EXPECT_TRUE(QStringList({"gbk", "cp936"}).contains(doc["encoding"].toString())) << qPrintable(doc["encoding"].toString());
+        EXPECT_TRUE(QStringList({"gbk", "cp936"}).contains(doc["encoding"].toString()))
+            << qPrintable(doc["encoding"].toString());
 
         const QJsonArray recs = doc["records"].toArray();
         ASSERT_EQ(recs.size(), 3);

@@ -56,7 +56,10 @@ protected:
              {{"item_3", "01", "a"}, {"item_5", "01", "1"}, {"item_9", "02", "2"}, {"item_11", "03", "a"}});
         create("zlqktemp.dbf", {fld("ITEM_4", 'C', 10), fld("ITEM_DQDM", 'C', 3), fld("PATENT_NO", 'C', 16)});
         fill("zlqktemp", {"ITEM_4", "ITEM_DQDM", "PATENT_NO"},
-             {{"K", "D", "ZL200910001"}, {"K", "E", "ZL200910002"}, {"K", "D", "ZL200910003"}, {"L", "D", "ZL200910004"}});
+             {{"K", "D", "ZL200910001"},
+              {"K", "E", "ZL200910002"},
+              {"K", "D", "ZL200910003"},
+              {"L", "D", "ZL200910004"}});
     }
 
     std::unique_ptr<Query> query(const QString &sql, const QList<QPair<QString, QString>> &params = {})
@@ -74,10 +77,7 @@ protected:
         q->open();
         return rowsOf(*q, fields);
     }
-    int exec(const QString &sql)
-    {
-        return query(sql)->execSQL();
-    }
+    int exec(const QString &sql) { return query(sql)->execSQL(); }
 };
 
 const QList<QPair<QString, QString>> record2009001 = {{"item_4", "2009001"}, {"ITEM_DQDM", "110"}};
@@ -92,25 +92,34 @@ TEST_F(QueryTest, SelectionsOfTheProgram)
               QStringList({"2009004", "2009003", "2009002", "2009001", "2008015", "2005010"}));
     EXPECT_EQ(select("select * from kjcg where item_cglb='1' and item_4 like '2009%'", {"ITEM_4"}),
               QStringList({"2009001", "2009003", "2009004"}));
-    EXPECT_EQ(select(QStringLiteral("select * from kjcg where  (item_3 like '%测试%' ) and (item_cglb='1' and item_4 like '2009%')"),
-                     {"ITEM_4"}),
-              QStringList({"2009001", "2009003"}));
-    EXPECT_EQ(select("select * from checkup where lb='a' or lb='1'", {"ID"}), QStringList({"item_3", "item_5", "item_11"}));
+    EXPECT_EQ(
+        select(QStringLiteral(
+                   "select * from kjcg where  (item_3 like '%测试%' ) and (item_cglb='1' and item_4 like '2009%')"),
+               {"ITEM_4"}),
+        QStringList({"2009001", "2009003"}));
+    EXPECT_EQ(select("select * from checkup where lb='a' or lb='1'", {"ID"}),
+              QStringList({"item_3", "item_5", "item_11"}));
     EXPECT_EQ(select("select * from zlqktemp where item_4='K'and item_dqdm='D'", {"PATENT_NO"}),
               QStringList({"ZL200910001", "ZL200910003"}));
 
     // The list pages' statements, glued from their pieces exactly as written.
-    EXPECT_EQ(select(QString("select *  from  cgwcdw  where  item_4=:item_4") + "and  item_dqdm=:item_dqdm" + "order  by  item_176 ",
+    EXPECT_EQ(select(QString("select *  from  cgwcdw  where  item_4=:item_4") + "and  item_dqdm=:item_dqdm"
+                         + "order  by  item_176 ",
                      {"ITEM_176", "ITEM_170"}, record2009001),
-              QStringList({QStringLiteral("1|中国科学院力学研究所"), QStringLiteral("2|北京理工大学"), QStringLiteral("2.5|北京大学"),
-                           QStringLiteral("10|清华大学")}));
-    EXPECT_EQ(select(QString("select *  from  Jdwyhmd  where  item_4=:item_4") + "and  item_dqdm=:item_dqdm" + "order  by  item_190",
+              QStringList({QStringLiteral("1|中国科学院力学研究所"), QStringLiteral("2|北京理工大学"),
+                           QStringLiteral("2.5|北京大学"), QStringLiteral("10|清华大学")}));
+    EXPECT_EQ(select(QString("select *  from  Jdwyhmd  where  item_4=:item_4") + "and  item_dqdm=:item_dqdm"
+                         + "order  by  item_190",
                      {"ITEM_192"}, record2009001),
-              QStringList({QStringLiteral("王建国"), QStringLiteral("李明"), QStringLiteral("张华"), QStringLiteral("赵强")}));
-    EXPECT_EQ(select(QString("select *  from  jdwyhmd  where  item_4=:item_4") + "and  item_dqdm=:item_dqdm" + "order  by  item_194",
+              QStringList(
+                  {QStringLiteral("王建国"), QStringLiteral("李明"), QStringLiteral("张华"), QStringLiteral("赵强")}));
+    EXPECT_EQ(select(QString("select *  from  jdwyhmd  where  item_4=:item_4") + "and  item_dqdm=:item_dqdm"
+                         + "order  by  item_194",
                      {"ITEM_192"}, record2009001),
-              QStringList({QStringLiteral("李明"), QStringLiteral("张华"), QStringLiteral("王建国"), QStringLiteral("赵强")}));
-    EXPECT_EQ(select(QString("select *  from  cgwcr  where  item_4=:item_4") + "and  item_dqdm=:item_dqdm" + "order  by  item_187 ",
+              QStringList(
+                  {QStringLiteral("李明"), QStringLiteral("张华"), QStringLiteral("王建国"), QStringLiteral("赵强")}));
+    EXPECT_EQ(select(QString("select *  from  cgwcr  where  item_4=:item_4") + "and  item_dqdm=:item_dqdm"
+                         + "order  by  item_187 ",
                      {"ITEM_180"}, record2009001),
               QStringList({QStringLiteral("张伟"), QStringLiteral("王芳"), QStringLiteral("刘洋")}));
 }
@@ -247,9 +256,16 @@ TEST_F(QueryTest, LikeWalksWholeGbkCharacters)
     // 癬 is B0 5F: its trail byte is '_'.  啊 B0A1 shares its lead byte.
     ASSERT_EQ(gbkBytes(QStringLiteral("癬")), QByteArray("\xB0\x5F"));
     create("words.dbf", {fld("W", 'C', 20)});
-    fill("words", {"W"}, {{QStringLiteral("啊呀")}, {QStringLiteral("癬病")}, {QStringLiteral("皮癬")}, {QStringLiteral("X啊")}, {"XY"}});
-    EXPECT_EQ(select(QStringLiteral("select * from words where w like '癬%'"), {"W"}), QStringList({QStringLiteral("癬病")}));
-    EXPECT_EQ(select(QStringLiteral("select * from words where w like '%癬'"), {"W"}), QStringList({QStringLiteral("皮癬")}));
+    fill("words", {"W"},
+         {{QStringLiteral("啊呀")},
+          {QStringLiteral("癬病")},
+          {QStringLiteral("皮癬")},
+          {QStringLiteral("X啊")},
+          {"XY"}});
+    EXPECT_EQ(select(QStringLiteral("select * from words where w like '癬%'"), {"W"}),
+              QStringList({QStringLiteral("癬病")}));
+    EXPECT_EQ(select(QStringLiteral("select * from words where w like '%癬'"), {"W"}),
+              QStringList({QStringLiteral("皮癬")}));
     EXPECT_EQ(select("select * from words where w like 'X_'", {"W"}), QStringList({QStringLiteral("X啊"), "XY"}));
     EXPECT_EQ(select("select * from words where w like '__'", {"W"}).size(), 5);
 }
@@ -292,8 +308,8 @@ protected:
         R"(insert into "cgwcdw.DBF" (ITEM_4, ITEM_DQDM, ITEM_176, ITEM_170) values (:ITEM_4, :ITEM_DQDM, :ITEM_176, :ITEM_170))",
         R"(delete from "cgwcdw.DBF" where ITEM_4 = :OLD_ITEM_4 and ITEM_DQDM = :OLD_ITEM_DQDM and ITEM_176 = :OLD_ITEM_176)"};
     Query q;
-    const QStringList initial = {QStringLiteral("K1|110|1|甲单位"), QStringLiteral("K1|110|4|乙单位"), QStringLiteral("K1|110|4|丙单位"),
-                                 QStringLiteral("K2|110|4|丁单位")};
+    const QStringList initial = {QStringLiteral("K1|110|1|甲单位"), QStringLiteral("K1|110|4|乙单位"),
+                                 QStringLiteral("K1|110|4|丙单位"), QStringLiteral("K2|110|4|丁单位")};
 
     void SetUp() override
     {
@@ -330,7 +346,8 @@ protected:
 
 TEST_F(CachedUpdateTest, RenumberingDuplicatesTouchesEachRowOnly)
 {
-    ASSERT_EQ(rowsOf(q, {"ITEM_170"}), QStringList({QStringLiteral("甲单位"), QStringLiteral("乙单位"), QStringLiteral("丙单位")}));
+    ASSERT_EQ(rowsOf(q, {"ITEM_170"}),
+              QStringList({QStringLiteral("甲单位"), QStringLiteral("乙单位"), QStringLiteral("丙单位")}));
     int n = 0;
     for (q.first(); !q.eof(); q.next()) {
         q.edit();
@@ -387,7 +404,8 @@ TEST_F(CachedUpdateTest, CancelUpdatesRestoresTheRowsAsRead)
     q.post();
     q.cancelUpdates();
     EXPECT_FALSE(q.updatesPending());
-    EXPECT_EQ(rowsOf(q, {"ITEM_170"}), QStringList({QStringLiteral("甲单位"), QStringLiteral("乙单位"), QStringLiteral("丙单位")}));
+    EXPECT_EQ(rowsOf(q, {"ITEM_170"}),
+              QStringList({QStringLiteral("甲单位"), QStringLiteral("乙单位"), QStringLiteral("丙单位")}));
     q.applyUpdates();
     EXPECT_EQ(fileRows(), initial);
 }

@@ -22,7 +22,8 @@ Schema sqlSchema()
 
 class TextRow : public RowSource {
 public:
-    explicit TextRow(std::initializer_list<std::pair<const char *, const char *>> values) : m_values(sqlSchema().count())
+    explicit TextRow(std::initializer_list<std::pair<const char *, const char *>> values)
+        : m_values(sqlSchema().count())
     {
         const Schema s = sqlSchema();
         for (const auto &[name, v] : values)
@@ -35,8 +36,7 @@ private:
     QVector<Value> m_values;
 };
 
-template <typename T>
-T parseAs(const char *sql)
+template <typename T> T parseAs(const char *sql)
 {
     Statement st = parseStatement(QString::fromUtf8(sql));
     const T *t = std::get_if<T>(&st);
@@ -79,7 +79,7 @@ TEST(SqlSelect, PlainSelects)
     const auto f = parseAs<SelectStatement>("select ITEM_3 from kjcg");
     EXPECT_EQ(f.projection, SelectStatement::Projection::Field);
     EXPECT_EQ(f.field, QStringLiteral("ITEM_3"));
-    EXPECT_EQ(parseAs<SelectStatement>("select max from t").field, QStringLiteral("max"));   // a field named max
+    EXPECT_EQ(parseAs<SelectStatement>("select max from t").field, QStringLiteral("max")); // a field named max
 }
 
 TEST(SqlSelect, ProjectionsAndOrder)
@@ -110,7 +110,8 @@ TEST(SqlSelect, ProjectionsAndOrder)
     s = parseAs<SelectStatement>("select  max(item_no)  from  cgwcr  where  item_4=:item_4");
     EXPECT_EQ(s.field, QStringLiteral("item_no"));
 
-    s = parseAs<SelectStatement>("select * from jdwyhmd where item_4=:item_4 and item_dqdm=:item_dqdm order by item_194, item_190");
+    s = parseAs<SelectStatement>(
+        "select * from jdwyhmd where item_4=:item_4 and item_dqdm=:item_dqdm order by item_194, item_190");
     ASSERT_EQ(s.orderBy.size(), 2);
     EXPECT_EQ(s.orderBy[0].field, QStringLiteral("item_194"));
     EXPECT_EQ(s.orderBy[1].field, QStringLiteral("item_190"));
@@ -133,7 +134,8 @@ TEST(SqlSelect, Conditions)
     EXPECT_TRUE(whereMatches(s.where, TextRow({{"LB", "1"}})));
     EXPECT_FALSE(whereMatches(s.where, TextRow({{"LB", "b"}})));
 
-    s = parseAs<SelectStatement>("select * from kjcg where  (item_3 like '%x%' ) and (item_cglb='1' and item_4 like '2009%')");
+    s = parseAs<SelectStatement>(
+        "select * from kjcg where  (item_3 like '%x%' ) and (item_cglb='1' and item_4 like '2009%')");
     EXPECT_TRUE(whereMatches(s.where, TextRow({{"ITEM_3", "axb"}, {"ITEM_CGLB", "1"}, {"ITEM_4", "2009"}})));
     EXPECT_FALSE(whereMatches(s.where, TextRow({{"ITEM_3", "ab"}, {"ITEM_CGLB", "1"}, {"ITEM_4", "2009"}})));
 
@@ -190,8 +192,8 @@ TEST(SqlDelete, Forms)
     EXPECT_EQ(d.table, QStringLiteral("zlqktemp"));
     EXPECT_EQ(d.where, nullptr);
 
-    d = parseAs<DeleteStatement>(
-        "delete from \"jdwyhmd.DBF\" where ITEM_4 = :OLD_ITEM_4 and ITEM_DQDM = :OLD_ITEM_DQDM and ITEM_190 = :OLD_ITEM_190");
+    d = parseAs<DeleteStatement>("delete from \"jdwyhmd.DBF\" where ITEM_4 = :OLD_ITEM_4 and ITEM_DQDM = "
+                                 ":OLD_ITEM_DQDM and ITEM_190 = :OLD_ITEM_190");
     EXPECT_EQ(d.table, QStringLiteral("jdwyhmd.DBF"));
     EXPECT_EQ(statementParams(d), names({"old_item_4", "old_item_dqdm", "old_item_190"}));
 }
@@ -211,7 +213,8 @@ TEST(SqlUpdate, AssignmentsAndWhere)
     const auto lit = parseAs<UpdateStatement>("update t set item_3 = 'x, y', item_9 = -2 where item_4 = 'K';");
     ASSERT_EQ(lit.assignments.size(), 2);
     const TextRow row({{"ITEM_4", "K"}});
-    EXPECT_EQ(BoundExpr(lit.assignments[0].second, sqlSchema(), QStringLiteral("t")).evaluate(row).text, QByteArray("x, y"));
+    EXPECT_EQ(BoundExpr(lit.assignments[0].second, sqlSchema(), QStringLiteral("t")).evaluate(row).text,
+              QByteArray("x, y"));
     EXPECT_EQ(BoundExpr(lit.assignments[1].second, sqlSchema(), QStringLiteral("t")).evaluate(row).number, -2);
     EXPECT_TRUE(whereMatches(lit.where, row));
 }

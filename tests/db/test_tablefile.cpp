@@ -84,7 +84,7 @@ TEST_F(TableFileTest, ValuesThatDoNotFitAreRefusedAndChangeNothing)
     fill("kjcg", {"ITEM_4", "SHORT", "MONEY", "SMALL", "BIG"}, {{"2009001", QStringLiteral("原值"), "1.5", "7", "8"}});
     auto t = open("kjcg");
     t->edit();
-    t->fieldByName("SHORT").setAsString(QStringLiteral("测试"));   // 4 GBK bytes fit C(5)
+    t->fieldByName("SHORT").setAsString(QStringLiteral("测试")); // 4 GBK bytes fit C(5)
 
     const QString msg = messageOf([&] { t->fieldByName("short").setAsString(QStringLiteral("测试中")); });
     EXPECT_TRUE(msg.contains("kjcg", Qt::CaseInsensitive)) << qPrintable(msg);
@@ -95,13 +95,13 @@ TEST_F(TableFileTest, ValuesThatDoNotFitAreRefusedAndChangeNothing)
     auto refused = [&](const char *field, const Value &v) {
         EXPECT_THROW(t->fieldByName(field).setValue(v), EngineError) << field << " " << qPrintable(v.toString());
     };
-    refused("MONEY", Value::fromNumber(123.45));     // "123.45" needs 6 of 5
-    refused("MONEY", Value::fromNumber(99.999));     // rounds to "100.00"
+    refused("MONEY", Value::fromNumber(123.45)); // "123.45" needs 6 of 5
+    refused("MONEY", Value::fromNumber(99.999)); // rounds to "100.00"
     refused("MONEY", Value::fromString("abc"));
     refused("SMALL", Value::fromNumber(32768));
     refused("SMALL", Value::fromNumber(-32769));
     refused("SMALL", Value::fromNumber(1.5));
-    refused("BIG", Value::fromNumber(123456789));    // 9 digits in N(8,0)
+    refused("BIG", Value::fromNumber(123456789)); // 9 digits in N(8,0)
     // Decimals the field does not keep are refused, never rounded away;
     // trailing zeros are no decimals.
     for (const char *more : {"0.001", "1.505", "0.00001"}) {
@@ -152,9 +152,10 @@ TEST_F(TableFileTest, DatesAndLogicals)
 TEST_F(TableFileTest, MemosHoldChineseTextOfAnyLength)
 {
     create("m.dbf", {fld("ID", 'C', 4), fld("NOTE", 'M')});
-    const QString longText = QString(QStringLiteral("科技成果登记，测试备注。")).repeated(60);   // 1440 GBK bytes
+    const QString longText = QString(QStringLiteral("科技成果登记，测试备注。")).repeated(60); // 1440 GBK bytes
     ASSERT_GT(gbkBytes(longText).size(), 1024);
-    fill("m", {"ID", "NOTE"}, {{"1", QStringLiteral("短备注：节能")}, {"2", longText}, {"3", ""}, {"4", QStringLiteral("第四")}});
+    fill("m", {"ID", "NOTE"},
+         {{"1", QStringLiteral("短备注：节能")}, {"2", longText}, {"3", ""}, {"4", QStringLiteral("第四")}});
     {
         auto t = open("m");
         ASSERT_TRUE(t->locate("ID", "2"));
@@ -169,7 +170,8 @@ TEST_F(TableFileTest, MemosHoldChineseTextOfAnyLength)
         EXPECT_TRUE(t->fieldByName("NOTE").isNull());
     }
     auto t = open("m");
-    EXPECT_EQ(rowsOf(*t, {"ID", "NOTE"}), QStringList({QStringLiteral("1|短备注：节能"), QStringLiteral("2|改过的") + longText, "3|", "4|"}));
+    EXPECT_EQ(rowsOf(*t, {"ID", "NOTE"}),
+              QStringList({QStringLiteral("1|短备注：节能"), QStringLiteral("2|改过的") + longText, "3|", "4|"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -216,7 +218,7 @@ TEST_F(TableFileTest, RowsMissingOrCutOffRefuseTheTableUntilARepairKeepsTheReada
     struct Case {
         const char *file;
         QByteArray bytes;
-        const char *fault;   // nullptr: the table opens
+        const char *fault; // nullptr: the table opens
         bool warns;
     } cases[] = {
         {"exact.dbf", raw.bytes(), nullptr, false},
@@ -227,7 +229,8 @@ TEST_F(TableFileTest, RowsMissingOrCutOffRefuseTheTableUntilARepairKeepsTheReada
         // Rows missing against the header: records are gone.
         {"ahead.dbf", raw.bytes(6), "文件头记有 6 条记录，文件中只有 4 条", false},
         // A row cut off half way at the end of the file.
-        {"halfrow.dbf", raw.bytes(-1, QByteArray(" 2009004  ") + gbkBytes(QStringLiteral("陈"))), "最后一条记录不完整", false},
+        {"halfrow.dbf", raw.bytes(-1, QByteArray(" 2009004  ") + gbkBytes(QStringLiteral("陈"))), "最后一条记录不完整",
+         false},
         {"lagginghalf.dbf", raw.bytes(3, QByteArrayLiteral(" 2009")), "最后一条记录不完整", false},
         {"garbagetail.dbf", raw.bytes(-1, QByteArray(40, '\x07')), "第 5 条记录无效", false},
     };
@@ -264,7 +267,9 @@ TEST_F(TableFileTest, MemoDamageIsFoundAtOpenAndRepairClearsOnlyTheBrokenMemos)
         QFile::remove(path("cgwcr.dbt"));
         create("cgwcr.DBF", {fld("ITEM_NO", 'C', 3), fld("NOTE", 'M')});
         fill("cgwcr", {"ITEM_NO", "NOTE"},
-             {{"1", QStringLiteral("第一条备注")}, {"2", QString(QStringLiteral("较长的备注。")).repeated(200)}, {"3", QStringLiteral("末条")}});
+             {{"1", QStringLiteral("第一条备注")},
+              {"2", QString(QStringLiteral("较长的备注。")).repeated(200)},
+              {"3", QStringLiteral("末条")}});
     };
     makeTable();
     const QByteArray dbf = readFile(path("cgwcr.DBF")), dbt = readFile(path("cgwcr.dbt"));
@@ -284,8 +289,16 @@ TEST_F(TableFileTest, MemoDamageIsFoundAtOpenAndRepairClearsOnlyTheBrokenMemos)
         QStringList afterRepair;
     } cases[] = {
         {"garbage memo file", dbf, garbage, "备注文件 cgwcr.dbt：文件头", {"1|", "2|", "3|"}},
-        {"pointer past the end", withPointer(0, "9999"), dbt, "第 1 条记录：备注字段 NOTE 指向第 9999 块", {"1|", "2|" + QString(QStringLiteral("较长的备注。")).repeated(200), QStringLiteral("3|末条")}},
-        {"pointer not a number", withPointer(2, "12ab"), dbt, "第 3 条记录：备注字段 NOTE 的内容是“12ab”", {QStringLiteral("1|第一条备注"), "2|" + QString(QStringLiteral("较长的备注。")).repeated(200), "3|"}},
+        {"pointer past the end",
+         withPointer(0, "9999"),
+         dbt,
+         "第 1 条记录：备注字段 NOTE 指向第 9999 块",
+         {"1|", "2|" + QString(QStringLiteral("较长的备注。")).repeated(200), QStringLiteral("3|末条")}},
+        {"pointer not a number",
+         withPointer(2, "12ab"),
+         dbt,
+         "第 3 条记录：备注字段 NOTE 的内容是“12ab”",
+         {QStringLiteral("1|第一条备注"), "2|" + QString(QStringLiteral("较长的备注。")).repeated(200), "3|"}},
         {"memo file cut short", dbf, dbt.left(dbt.size() - 512), "备注文件 cgwcr.dbt", {}},
         {"memo header cut off", dbf, dbt.left(10), "备注文件 cgwcr.dbt", {}},
     };
@@ -327,7 +340,8 @@ TEST_F(TableFileTest, FilesTheEngineWritesCarryCountEndMarkAndLanguageByte)
     const int recordLength = uchar(b[10]) | uchar(b[11]) << 8;
     EXPECT_EQ(recordLength, 31);
     EXPECT_EQ(b.size(), headerLength + 2 * recordLength + 1);
-    EXPECT_EQ(b.mid(headerLength + recordLength, recordLength), QByteArray(" 2009001   ") + gbkBytes(QStringLiteral("王芳")).leftJustified(20, ' '));
+    EXPECT_EQ(b.mid(headerLength + recordLength, recordLength),
+              QByteArray(" 2009001   ") + gbkBytes(QStringLiteral("王芳")).leftJustified(20, ' '));
     EXPECT_TRUE(open("cgwcr")->warnings().isEmpty());
 
     // Another writer's language byte 0x4D is GBK as well.
@@ -335,7 +349,8 @@ TEST_F(TableFileTest, FilesTheEngineWritesCarryCountEndMarkAndLanguageByte)
     raw.language = 0x4D;
     writeFile(path("other.dbf"), raw.bytes());
     auto t = open("other");
-    EXPECT_EQ(rowsOf(*t, {"ITEM_180"}), QStringList({QStringLiteral("张伟"), QStringLiteral("王芳"), QStringLiteral("刘洋")}));
+    EXPECT_EQ(rowsOf(*t, {"ITEM_180"}),
+              QStringList({QStringLiteral("张伟"), QStringLiteral("王芳"), QStringLiteral("刘洋")}));
 }
 
 // A full disk part way through an appended row: the error is reported and
@@ -352,7 +367,7 @@ TEST_F(TableFileTest, AnAppendTheDiskRefusesLeavesTheFileAsItWas)
         ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
         auto *previous = std::signal(SIGXFSZ, SIG_IGN);
         rlimit tight = old;
-        tight.rlim_cur = rlim_t(before.size() + 10);   // a third of a row fits
+        tight.rlim_cur = rlim_t(before.size() + 10); // a third of a row fits
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
         error = messageOf([&] {
             t->append();
@@ -408,8 +423,7 @@ TEST_F(TableFileTest, DamagedHeadersAreRefusedWithoutCrashing)
         try {
             auto t = open("cut");
             rowsOf(*t, {"ID", "NOTE"});
-        } catch (const EngineError &) {
-        }
+        } catch (const EngineError &) {}
     }
     QFile::remove(path("memo.dbt"));
     EXPECT_THROW(open("memo"), EngineError) << "memo file missing";
@@ -421,7 +435,8 @@ TEST_F(TableFileTest, DamagedHeadersAreRefusedWithoutCrashing)
 class PackTest : public DataFolder {
 protected:
     const QString longMemo = QString(QStringLiteral("成果完成人员的创造性贡献说明。")).repeated(50);
-    const QStringList kept = {QStringLiteral("1|张伟|") + longMemo, QStringLiteral("3|刘洋|短备注"), QStringLiteral("5|陈静|")};
+    const QStringList kept = {QStringLiteral("1|张伟|") + longMemo, QStringLiteral("3|刘洋|短备注"),
+                              QStringLiteral("5|陈静|")};
 
     // Six rows, the second, fourth and sixth deleted; the language byte is
     // another writer's, to see it kept.
@@ -429,9 +444,12 @@ protected:
     {
         create("cgwcr.DBF", {fld("ITEM_NO", 'C', 3), fld("ITEM_180", 'C', 20), fld("NOTE", 'M')}, 0x4D);
         fill("cgwcr", {"ITEM_NO", "ITEM_180", "NOTE"},
-             {{"1", QStringLiteral("张伟"), longMemo}, {"2", QStringLiteral("王芳"), longMemo + longMemo},
-              {"3", QStringLiteral("刘洋"), QStringLiteral("短备注")}, {"4", QStringLiteral("李娜"), QStringLiteral("删")},
-              {"5", QStringLiteral("陈静"), ""}, {"6", QStringLiteral("杨帆"), longMemo}});
+             {{"1", QStringLiteral("张伟"), longMemo},
+              {"2", QStringLiteral("王芳"), longMemo + longMemo},
+              {"3", QStringLiteral("刘洋"), QStringLiteral("短备注")},
+              {"4", QStringLiteral("李娜"), QStringLiteral("删")},
+              {"5", QStringLiteral("陈静"), ""},
+              {"6", QStringLiteral("杨帆"), longMemo}});
         auto t = open("cgwcr");
         for (const char *no : {"2", "4", "6"}) {
             ASSERT_TRUE(t->locate("ITEM_NO", QString::fromLatin1(no)));
@@ -603,7 +621,8 @@ TEST_F(PackTest, TableWithoutDeletedRowsIsLeftAlone)
 {
     create("unit.dbf", {fld("UNITCODE", 'C', 20)});
     fill("unit", {"UNITCODE"}, {{"110000"}, {"320000"}});
-    struct stat before {}, after {};
+    struct stat before {
+    }, after{};
     ASSERT_EQ(::stat(QFile::encodeName(path("unit.dbf")).constData(), &before), 0);
     ::usleep(20000);
     auto t = open("unit", true);
@@ -815,7 +834,8 @@ TEST_F(TableFileTest, ReplaceTableFileSwapsClosedTablesOnly)
         EXPECT_EQ(rowsOf(*held, {"CODE"}), QStringList({"OLD"}));
     }
     replaceTableFile(folder(), "ZTFLH.dbf", src);
-    EXPECT_EQ(rowsOf(*open("ztflh"), {"CODE", "NOTE"}), QStringList({QStringLiteral("A|新分类号A"), QStringLiteral("B|新分类号B")}));
+    EXPECT_EQ(rowsOf(*open("ztflh"), {"CODE", "NOTE"}),
+              QStringList({QStringLiteral("A|新分类号A"), QStringLiteral("B|新分类号B")}));
     EXPECT_EQ(entries(), QStringList({"ZTFLH.dbf", "ZTFLH.dbt"}));
 
     // A source that is no table leaves the old one in place.

@@ -6,9 +6,9 @@
 #include "entry/formnew.h"
 #include "forms/gbkvalidator.h"
 #include "platform/widgets/dispatch.h"
+#include "seed_loader.h"
 #include "shell/mainform.h"
 #include "support/seededfolder.h"
-#include "seed_loader.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -24,8 +24,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using testsupport::Fields;
-const QString kOrg = u"湖北省青岚应用技术研究院"_s;   // the seeded organisation data
-const QString kTooLong = QString(80, QChar(0x7814));      // 160 bytes, more than ITEM_9 holds
+const QString kOrg = u"湖北省青岚应用技术研究院"_s;  // the seeded organisation data
+const QString kTooLong = QString(80, QChar(0x7814)); // 160 bytes, more than ITEM_9 holds
 
 class FormNewTest : public testsupport::SeededFolderTest {
 protected:
@@ -83,7 +83,10 @@ protected:
     QString currentKey() { return DM->Qrykjcg.fieldByName(u"item_4"_s).asString(); }
     void run(void (TMainForm::*command)(), const std::function<void(TFormNew *)> &driver)
     {
-        seams.onModal(u"FormNew"_s, [&](QDialog *) { driver(FormNew); return 0; });
+        seams.onModal(u"FormNew"_s, [&](QDialog *) {
+            driver(FormNew);
+            return 0;
+        });
         (MainForm->*command)();
     }
     // The page marks, then the enabled state of what the lock disables.
@@ -108,8 +111,8 @@ TEST_F(FormNewTest, RecordKeyFollowsTheLargestTenDigitKeyOfItsYear)
     start();
     EXPECT_EQ(data::nextRecordKey(u"2009"_s), u"2009000001"_s);
     record(u"2009000001"_s, u"1"_s, u"甲"_s);
-    record(u"2009000009"_s, u"2"_s, u"乙"_s);   // other category, same year
-    record(u"2009ZZZZZZ"_s, u"1"_s, u"丙"_s);   // larger as text, no serial
+    record(u"2009000009"_s, u"2"_s, u"乙"_s); // other category, same year
+    record(u"2009ZZZZZZ"_s, u"1"_s, u"丙"_s); // larger as text, no serial
     record(u"200900099"_s, u"3"_s, u"丁"_s);
     record(u"2010000050"_s, u"1"_s, u"戊"_s);
     EXPECT_EQ(data::nextRecordKey(u"2009"_s), u"2009000010"_s);
@@ -135,7 +138,7 @@ TEST_F(FormNewTest, NewRecordIsStoredListedAndLocksTheMainWindow)
         f->edt_9->setText(kOrg);
         EXPECT_EQ(f->cbYear->text(), u"2009"_s);
         pick(f, 1);
-        EXPECT_EQ(MainForm->ComboBox1->currentIndex(), 0);   // the list waits for the save
+        EXPECT_EQ(MainForm->ComboBox1->currentIndex(), 0); // the list waits for the save
         f->cbYear->setText(u"2031"_s);
         f->edt_120->setText(u"DJ-01"_s);
         f->edt_3->setText(u"  李氏'三段式'育种法 "_s);
@@ -185,8 +188,8 @@ TEST_F(FormNewTest, SaveRefusesMissingItemsBadYearsAndTakenNames)
 {
     record(u"2009000001"_s, u"1"_s, u"水稻抗病育种"_s);
     start();
-    for (const char *text : {"年份不能为空！", "不能输入1900到2050外的年份！", "不能输入1900到2050外的年份！", "不能输入非数字的字符！",
-                             "成果名称不能为空！", "成果第一完成单位不能为空！"})
+    for (const char *text : {"年份不能为空！", "不能输入1900到2050外的年份！", "不能输入1900到2050外的年份！",
+                             "不能输入非数字的字符！", "成果名称不能为空！", "成果第一完成单位不能为空！"})
         expectWarning(QString::fromUtf8(text));
     expectBox(u"已有同名项目!"_s, u"提示信息"_s, platform::Icon::Information);
     expectBox(u"退出并储存？"_s, u"提示信息"_s, platform::Icon::Information, platform::Cancel);
@@ -203,9 +206,9 @@ TEST_F(FormNewTest, SaveRefusesMissingItemsBadYearsAndTakenNames)
         f->edt_9->clear();
         f->Button1->click();
         f->edt_9->setText(kOrg);
-        f->Button1->click();   // the trimmed name is taken
+        f->Button1->click(); // the trimmed name is taken
         EXPECT_TRUE(f->isVisible());
-        f->Button2->click();   // leave without saving
+        f->Button2->click(); // leave without saving
         EXPECT_FALSE(f->isVisible());
     });
     // Nothing typed at all: 存储 just closes.
@@ -221,8 +224,9 @@ TEST_F(FormNewTest, FailedNewRecordLeavesNoPendingRowAndNoLock)
 {
     // The current record is complete: nothing marked, nothing locked.
     Fields complete = {{u"ITEM_121"_s, u"2009-05-01"_s}};
-    for (const char *f : {"ITEM_8", "ITEM_1", "ITEM_201", "ITEM_125", "ITEM_13_1", "ITEM_13", "ITEM_16", "ITEM_33", "ITEM_123",
-                          "ITEM_125_1", "ITEM_161", "ITEM_126", "ITEM_37", "ITEM_38", "ITEM_62", "ITEM_64", "ITEM_41", "ITEM_41_2"})
+    for (const char *f :
+         {"ITEM_8", "ITEM_1", "ITEM_201", "ITEM_125", "ITEM_13_1", "ITEM_13", "ITEM_16", "ITEM_33", "ITEM_123",
+          "ITEM_125_1", "ITEM_161", "ITEM_126", "ITEM_37", "ITEM_38", "ITEM_62", "ITEM_64", "ITEM_41", "ITEM_41_2"})
         complete.insert(QLatin1String(f), u"1"_s);
     record(u"2009000001"_s, u"1"_s, u"城市供水管网监测"_s, u"."_s, complete);
     subRow(u"cgwcr"_s, u"2009000001"_s);
@@ -243,7 +247,8 @@ TEST_F(FormNewTest, FailedNewRecordLeavesNoPendingRowAndNoLock)
         f->Button1->click();
         EXPECT_FALSE(f->isVisible());
     });
-    EXPECT_EQ(rows(u"kjcg"_s, u"ITEM_3"_s), QStringList({u"2009000001/.=城市供水管网监测"_s, u"2009000002/.=高效节能电机控制技术"_s}));
+    EXPECT_EQ(rows(u"kjcg"_s, u"ITEM_3"_s),
+              QStringList({u"2009000001/.=城市供水管网监测"_s, u"2009000002/.=高效节能电机控制技术"_s}));
 }
 
 TEST_F(FormNewTest, RenameInItsYearKeepsTheKeyAndRefusesAnotherRecordsName)
@@ -282,8 +287,9 @@ TEST_F(FormNewTest, RenameInItsYearKeepsTheKeyAndRefusesAnotherRecordsName)
 TEST_F(FormNewTest, MoveToAnotherCategoryAndYearTakesTheRecordsOwnRowsAlong)
 {
     const QString name = u"高效节能电机控制技术"_s;
-    record(u"2009000002"_s, u"1"_s, name);   // same key and name, another region
-    record(u"2009000002"_s, u"1"_s, name, u"37"_s, {{u"ITEM_123"_s, u"01"_s}, {u"ITEM_16"_s, u"1"_s}, {u"ITEM_21"_s, u"8"_s}});
+    record(u"2009000002"_s, u"1"_s, name); // same key and name, another region
+    record(u"2009000002"_s, u"1"_s, name, u"37"_s,
+           {{u"ITEM_123"_s, u"01"_s}, {u"ITEM_16"_s, u"1"_s}, {u"ITEM_21"_s, u"8"_s}});
     record(u"2010000003"_s, u"2"_s, u"区域创新政策研究"_s);
     subRow(u"cgwcr"_s, u"2010000004"_s);
     const QStringList subs = {u"cgwcdw"_s, u"zlqk"_s, u"jdwyhmd"_s, u"cgwcr"_s};
@@ -299,7 +305,7 @@ TEST_F(FormNewTest, MoveToAnotherCategoryAndYearTakesTheRecordsOwnRowsAlong)
         f->Button1->click();
         EXPECT_FALSE(f->isVisible());
     });
-    const QString moved = u"2010000005"_s;   // 2010000004 is taken by a persons row
+    const QString moved = u"2010000005"_s; // 2010000004 is taken by a persons row
     EXPECT_EQ(at(moved, {u"ITEM_CGLB"_s, u"ITEM_123"_s, u"ITEM_16"_s, u"ITEM_21"_s}, u"37"_s),
               QStringList({u"2"_s, QString(), QString(), u"8"_s}));
     EXPECT_EQ(at(u"2009000002"_s, {u"ITEM_3"_s}), QStringList{name});
@@ -317,16 +323,24 @@ TEST_F(FormNewTest, MoveToAnotherCategoryAndYearTakesTheRecordsOwnRowsAlong)
 
 TEST_F(FormNewTest, CategoryChangeEmptiesWhatTheNewCategoryDoesNotHave)
 {
-    struct Case { const char *key; int from, to; const char *item21, *item21After; };
+    struct Case {
+        const char *key;
+        int from, to;
+        const char *item21, *item21After;
+    };
     const Case cases[] = {
         {"2009000001", 0, 1, "1", ""},  {"2009000002", 0, 1, "8", "8"}, {"2009000003", 1, 0, "4", ""},
         {"2009000004", 1, 0, "8", "8"}, {"2009000005", 1, 2, "4", "4"}, {"2009000006", 0, 0, "4", "4"},
     };
-    const QStringList fields = {u"ITEM_CGLB"_s, u"ITEM_21"_s, u"ITEM_210"_s, u"ITEM_200"_s, u"ITEM_32"_s, u"ITEM_125_1"_s};
+    const QStringList fields = {u"ITEM_CGLB"_s, u"ITEM_21"_s, u"ITEM_210"_s,
+                                u"ITEM_200"_s,  u"ITEM_32"_s, u"ITEM_125_1"_s};
     for (const Case &c : cases)
         record(QLatin1String(c.key), QString::number(c.from + 1), u"成果"_s + QLatin1String(c.key), u"."_s,
-               {{u"ITEM_21"_s, QLatin1String(c.item21)}, {u"ITEM_210"_s, u"1"_s}, {u"ITEM_200"_s, u"A01"_s},
-                {u"ITEM_32"_s, u"110"_s}, {u"ITEM_125_1"_s, u"1234567"_s}});
+               {{u"ITEM_21"_s, QLatin1String(c.item21)},
+                {u"ITEM_210"_s, u"1"_s},
+                {u"ITEM_200"_s, u"A01"_s},
+                {u"ITEM_32"_s, u"110"_s},
+                {u"ITEM_125_1"_s, u"1234567"_s}});
     start();
     for (const Case &c : cases) {
         show(c.from, u"2009"_s, QLatin1String(c.key));
@@ -337,7 +351,8 @@ TEST_F(FormNewTest, CategoryChangeEmptiesWhatTheNewCategoryDoesNotHave)
         const bool toApplied = c.from != c.to && c.to == 0, toOther = c.from != c.to && c.to != 0;
         EXPECT_EQ(at(QLatin1String(c.key), fields),
                   QStringList({QString::number(c.to + 1), QLatin1String(c.item21After), toApplied ? QString() : u"1"_s,
-                               toApplied ? QString() : u"A01"_s, toOther ? QString() : u"110"_s, toOther ? QString() : u"1234567"_s}))
+                               toApplied ? QString() : u"A01"_s, toOther ? QString() : u"110"_s,
+                               toOther ? QString() : u"1234567"_s}))
             << c.key;
     }
 }
@@ -355,7 +370,7 @@ TEST_F(FormNewTest, FailedMovePutsTheRecordAndItsRowsBack)
             throw db::EngineError(u"磁盘已满"_s);
     };
     show(0, u"2009"_s, u"2009000001"_s);
-    expectBox(QString(), u"提示"_s, platform::Icon::None);   // the organisation does not fit
+    expectBox(QString(), u"提示"_s, platform::Icon::None); // the organisation does not fit
     expectBox(u"磁盘已满"_s, u"提示"_s, platform::Icon::None);
     expectBox(u"退出并储存？"_s, u"提示信息"_s, platform::Icon::Information, platform::Cancel);
     run(&TMainForm::Button5Click, [&](TFormNew *f) {
@@ -389,13 +404,14 @@ TEST_F(FormNewTest, EditKeepsTheRecordsYearWhateverTheMainWindowShows)
     record(u"2009000001"_s, u"1"_s, u"水稻抗病育种"_s);
     start();
     show(0, u"2009"_s);
-    DM->OpenQuerySQL(DM->Qrykjcg, u"select * from kjcg where item_3 like '%管网%'"_s);   // a search result
+    DM->OpenQuerySQL(DM->Qrykjcg, u"select * from kjcg where item_3 like '%管网%'"_s); // a search result
     run(&TMainForm::Button5Click, [&](TFormNew *f) {
         EXPECT_EQ(f->cbYear->text(), u"2008"_s);
         f->edt_3->setText(u"城市供水管网漏损监测"_s);
         f->Button1->click();
     });
-    EXPECT_EQ(rows(u"kjcg"_s, u"ITEM_3"_s), QStringList({u"2008000001/.=城市供水管网漏损监测"_s, u"2009000001/.=水稻抗病育种"_s}));
+    EXPECT_EQ(rows(u"kjcg"_s, u"ITEM_3"_s),
+              QStringList({u"2008000001/.=城市供水管网漏损监测"_s, u"2009000001/.=水稻抗病育种"_s}));
     EXPECT_EQ(MainForm->cbYear->currentText(), u"2008"_s);
 }
 
@@ -414,20 +430,21 @@ TEST_F(FormNewTest, YearEditLeavingAndClosing)
         f->cbYear->setText(u"205"_s);
         EXPECT_FALSE(platform::runHandler(f, [f] { f->cbYearExit(); }));
         QStringList stepped;
-        for (const auto &[from, button] : {std::pair{"2050", f->UpDown1->upButton()}, std::pair{"1900", f->UpDown1->downButton()},
-                                           std::pair{"2009", f->UpDown1->upButton()}}) {
+        for (const auto &[from, button] :
+             {std::pair{"2050", f->UpDown1->upButton()}, std::pair{"1900", f->UpDown1->downButton()},
+              std::pair{"2009", f->UpDown1->upButton()}}) {
             f->cbYear->setText(QLatin1String(from));
             button->click();
             stepped << f->cbYear->text();
         }
         EXPECT_EQ(stepped, QStringList({u"2050"_s, u"1900"_s, u"2010"_s}));
         EXPECT_FALSE(f->NewFormSaved);
-        f->close();   // refused while something is unsaved
+        f->close(); // refused while something is unsaved
         f->reject();
         EXPECT_TRUE(f->isVisible());
         f->edt_3->setText(u"水稻抗病育种"_s);
         f->edt_9->clear();
-        f->Button2->click();   // one of the two missing: its message, and stay
+        f->Button2->click(); // one of the two missing: its message, and stay
         EXPECT_TRUE(f->isVisible());
         f->edt_3->clear();
         f->Button2->click();

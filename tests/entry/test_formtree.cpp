@@ -5,9 +5,9 @@
 #include "entry/formtree.h"
 #include "entry/treeflags.h"
 #include "platform/core/seams.h"
+#include "seed_loader.h"
 #include "shell/mainform.h"
 #include "support/seededfolder.h"
-#include "seed_loader.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -49,7 +49,9 @@ QStringList outline(QTreeWidget *tree)
 
 bool anyFlagRaised()
 {
-    auto raised = [](const auto &flags) { return std::any_of(std::begin(flags), std::end(flags), [](bool f) { return f; }); };
+    auto raised = [](const auto &flags) {
+        return std::any_of(std::begin(flags), std::end(flags), [](bool f) { return f; });
+    };
     return raised(TreeFlagsPage1) || raised(TreeFlagsPage4a) || raised(TreeFlagsMain);
 }
 
@@ -70,7 +72,7 @@ void choose(const QString &code)
 
 class FormTreeTest : public testsupport::SeededFolderTest {
 protected:
-    QLineEdit page1[4];      // the edits the pages register
+    QLineEdit page1[4]; // the edits the pages register
     QLineEdit page4a[40];
 
     void SetUp() override
@@ -126,7 +128,10 @@ protected:
     // Shows the picker as the flags stand, with `driver` working it.
     void show(const std::function<void()> &driver)
     {
-        seams.onModal(u"FormTree"_s, [&](QDialog *) { driver(); return 0; });
+        seams.onModal(u"FormTree"_s, [&](QDialog *) {
+            driver();
+            return 0;
+        });
         platform::showModal(FormTree);
     }
     // Raises one flag alone, as a caller does, and shows the picker.
@@ -143,8 +148,8 @@ TEST_F(FormTreeTest, EachFlagBuildsItsTableWithTheWholeHierarchy)
     start();
     struct Case {
         bool &flag;
-        QString file, parent, child;   // one node under another
-        bool codesNest;                // every code begins with its parent's
+        QString file, parent, child; // one node under another
+        bool codesNest;              // every code begins with its parent's
     };
     // The seeded library classification skips some classes (G5, O3), so its
     // codes do not always begin with their parent's.
@@ -155,7 +160,7 @@ TEST_F(FormTreeTest, EachFlagBuildsItsTableWithTheWholeHierarchy)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file.toStdString());
-        QHash<QString, int> levels;   // code -> level, of the rows with a level above 0
+        QHash<QString, int> levels; // code -> level, of the rows with a level above 0
         auto t = table(c.file);
         for (t->first(); !t->eof(); t->next())
             if (const int level = t->field(0).asString().trimmed().toInt(); level > 0)
@@ -205,27 +210,27 @@ TEST_F(FormTreeTest, EachFlagBuildsItsTableWithTheWholeHierarchy)
 TEST_F(FormTreeTest, RowsOutOfOrderDeepOrBadlyLevelledDoNotBreakThePicker)
 {
     setRows(u"xkfl.dbf"_s, {
-                               {u"2"_s, u"Q1"_s, u"无上级"_s},        // no level 1 yet: under the root
+                               {u"2"_s, u"Q1"_s, u"无上级"_s}, // no level 1 yet: under the root
                                {u"1"_s, u"A"_s, u"甲"_s},
                                {u"2"_s, u"A1"_s, u"甲一"_s},
                                {u"1"_s, u"B"_s, u"乙"_s},
-                               {u"3"_s, u"A11"_s, u"甲一一"_s},      // under the latest level 2
-                               {u"0"_s, u"Z"_s, u"零级"_s},           // passed over
+                               {u"3"_s, u"A11"_s, u"甲一一"_s}, // under the latest level 2
+                               {u"0"_s, u"Z"_s, u"零级"_s},     // passed over
                                {u"4"_s, u"A111"_s, u"四级"_s},
                                {u"5"_s, u"A1111"_s, u"五级"_s},
                                {u"6"_s, u"A11111"_s, u"六级"_s},
-                               {u"8"_s, u"A111111"_s, u"八级"_s},    // no level 7: under the deepest
-                               {u" 2"_s, u" B1"_s, u" 乙一 "_s},      // blanks trimmed
+                               {u"8"_s, u"A111111"_s, u"八级"_s}, // no level 7: under the deepest
+                               {u" 2"_s, u" B1"_s, u" 乙一 "_s},  // blanks trimmed
                                {u"-1"_s, u"Y"_s, u"负级"_s},
                            });
-    setRows(u"gxjs.dbf"_s, {{u"1"_s, u"01"_s, u"电子信息"_s}, {u"x"_s, u"0101"_s, u"微电子技术"_s},
-                            {u"1"_s, u"02"_s, u"生物"_s}});
+    setRows(u"gxjs.dbf"_s,
+            {{u"1"_s, u"01"_s, u"电子信息"_s}, {u"x"_s, u"0101"_s, u"微电子技术"_s}, {u"1"_s, u"02"_s, u"生物"_s}});
     start();
     pick(TreeFlagsPage1[0], [&] {
         EXPECT_EQ(outline(FormTree->TreeView1),
-                  QStringList({u"Q1  无上级"_s, u"A  甲"_s, u"  A1  甲一"_s, u"    A11  甲一一"_s, u"      A111  四级"_s,
-                               u"        A1111  五级"_s, u"          A11111  六级"_s, u"            A111111  八级"_s,
-                               u"B  乙"_s, u"  B1  乙一"_s}));
+                  QStringList({u"Q1  无上级"_s, u"A  甲"_s, u"  A1  甲一"_s, u"    A11  甲一一"_s,
+                               u"      A111  四级"_s, u"        A1111  五级"_s, u"          A11111  六级"_s,
+                               u"            A111111  八级"_s, u"B  乙"_s, u"  B1  乙一"_s}));
         choose(u"A111111"_s);
     });
     EXPECT_EQ(page1[0].text(), u"A111111  八级"_s);
@@ -311,7 +316,7 @@ TEST_F(FormTreeTest, RootCancelNoChoiceAndDoubleClick)
 
 TEST_F(FormTreeTest, QueryBuilderDropDownsFillItsValueEdit)
 {
-    addOrganisation();   // so the commands are on
+    addOrganisation(); // so the commands are on
     startWindows();
 
     auto item = [](const QString &name) {
@@ -326,15 +331,22 @@ TEST_F(FormTreeTest, QueryBuilderDropDownsFillItsValueEdit)
 
     item(u"中图分类号"_s);
     ASSERT_FALSE(MainForm->ComboBox5->isHidden());
-    seams.onModal(u"FormTree"_s, [](QDialog *) { EXPECT_TRUE(TreeFlagsMain[0]); choose(u"TP3"_s); return 0; });
+    seams.onModal(u"FormTree"_s, [](QDialog *) {
+        EXPECT_TRUE(TreeFlagsMain[0]);
+        choose(u"TP3"_s);
+        return 0;
+    });
     MainForm->ComboBox5->click();
     EXPECT_EQ(MainForm->Edit2->text(), u"TP3  计算技术、计算机技术"_s);
     EXPECT_TRUE(add().endsWith(u"'TP3'"_s)) << MainForm->MMSysV->toPlainText().toStdString();
 
     item(u"学科分类号"_s);
     ASSERT_FALSE(MainForm->ComboBox6->isHidden());
-    TreeFlagsPage1[0] = true;   // left over from elsewhere: the drop-down lowers it
-    seams.onModal(u"FormTree"_s, [](QDialog *) { choose(u"11017"_s); return 0; });
+    TreeFlagsPage1[0] = true; // left over from elsewhere: the drop-down lowers it
+    seams.onModal(u"FormTree"_s, [](QDialog *) {
+        choose(u"11017"_s);
+        return 0;
+    });
     MainForm->ComboBox6->click();
     EXPECT_EQ(MainForm->Edit2->text(), u"11017  数论"_s);
     EXPECT_EQ(page1[0].text(), kOld);

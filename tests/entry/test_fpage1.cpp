@@ -14,7 +14,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QTimer>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFile>
@@ -24,6 +23,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -37,16 +37,25 @@ const QString kName = u"高效低噪声离心风机研制"_s;
 // A complete applied-technology record as an officer would have entered it.
 Cells appliedRecord()
 {
-    return {{u"ITEM_120"_s, u"鄂科成登字2009012"_s}, {u"ITEM_128"_s, u"湖北省科学技术厅"_s},
-            {u"ITEM_121"_s, u"2009-05-20"_s},         {u"ITEM_8"_s, u"2007.03   至2008.12"_s},
-            {u"ITEM_1"_s, u"1"_s},                    {u"ITEM_14"_s, u"离心风机;降噪;叶轮"_s},
-            {u"ITEM_15"_s, u"4601550"_s},             {u"ITEM_15_1"_s, u"46020"_s},
-            {u"ITEM_12"_s, u"TH4"_s},                 {u"ITEM_12_1"_s, u"TH3"_s},
-            {u"ITEM_2"_s, u"3"_s},                    {u"ITEM_201"_s, u"2"_s},
-            {u"ITEM_125"_s, u"03;"_s},                {u"ITEM_13_1"_s, u"采用后向弯曲叶轮与蜗壳降噪结构。"_s},
+    return {{u"ITEM_120"_s, u"鄂科成登字2009012"_s},
+            {u"ITEM_128"_s, u"湖北省科学技术厅"_s},
+            {u"ITEM_121"_s, u"2009-05-20"_s},
+            {u"ITEM_8"_s, u"2007.03   至2008.12"_s},
+            {u"ITEM_1"_s, u"1"_s},
+            {u"ITEM_14"_s, u"离心风机;降噪;叶轮"_s},
+            {u"ITEM_15"_s, u"4601550"_s},
+            {u"ITEM_15_1"_s, u"46020"_s},
+            {u"ITEM_12"_s, u"TH4"_s},
+            {u"ITEM_12_1"_s, u"TH3"_s},
+            {u"ITEM_2"_s, u"3"_s},
+            {u"ITEM_201"_s, u"2"_s},
+            {u"ITEM_125"_s, u"03;"_s},
+            {u"ITEM_13_1"_s, u"采用后向弯曲叶轮与蜗壳降噪结构。"_s},
             {u"ITEM_13"_s, u"风机效率提高8%，噪声降低6分贝。"_s},
-            {u"ITEM_16"_s, u"3"_s},                   {u"ITEM_33"_s, u"2"_s},
-            {u"ITEM_123"_s, u"3"_s},                  {u"ITEM_124_1"_s, u"04;"_s},
+            {u"ITEM_16"_s, u"3"_s},
+            {u"ITEM_33"_s, u"2"_s},
+            {u"ITEM_123"_s, u"3"_s},
+            {u"ITEM_124_1"_s, u"04;"_s},
             {u"ITEM_125_1"_s, u"3"_s}};
 }
 
@@ -92,7 +101,8 @@ protected:
         const QString before = stored(u"ITEM_8"_s);
         page->btnSave01->click();
         if (!focus.isEmpty()) {
-            EXPECT_EQ(page->focusWidget() ? page->focusWidget()->objectName() : QString(), focus) << message.toStdString();
+            EXPECT_EQ(page->focusWidget() ? page->focusWidget()->objectName() : QString(), focus)
+                << message.toStdString();
         }
         EXPECT_EQ(DM->Qrykjcg.state(), db::DatasetState::Browse);
         EXPECT_EQ(stored(u"ITEM_8"_s), before);
@@ -133,7 +143,7 @@ TEST_F(Page1Test, RecordPageFailedSaveLeavesNoPendingEdit)
 {
     open();
     page->Edt_120->setText(u"鄂科成登字2009099"_s);     // written into the row first
-    page->Edt_128->setText(QString(41, QChar(0x7814)));   // 82 bytes: more than ITEM_128 holds
+    page->Edt_128->setText(QString(41, QChar(0x7814))); // 82 bytes: more than ITEM_128 holds
     seams.expectMessage(QString(), [](const platform::MessageCall &c) {
         EXPECT_EQ(c.caption, u"提示"_s);
         EXPECT_EQ(c.icon, platform::Icon::None);
@@ -186,7 +196,8 @@ TEST_F(Page1Test, LoadsAnAppliedTechnologyRecord)
     EXPECT_EQ(page->windowTitle(), u"成果名称："_s + kName);
     EXPECT_EQ(page->size(), QSize(800, 600));
     EXPECT_EQ(page->Edt_120->text(), u"鄂科成登字2009012"_s);
-    EXPECT_EQ(QStringList({page->edt_8_y_s->text(), page->edt_8_m_s->text(), page->edt_8_y_e->text(), page->edt_8_m_e->text()}),
+    EXPECT_EQ(QStringList(
+                  {page->edt_8_y_s->text(), page->edt_8_m_s->text(), page->edt_8_y_e->text(), page->edt_8_m_e->text()}),
               (QStringList{u"2007"_s, u"03"_s, u"2008"_s, u"12"_s}));
     EXPECT_EQ(QStringList({page->edt_121_y->text(), page->edt_121_m->text(), page->edt_121_d->text()}),
               (QStringList{u"2009"_s, u"05"_s, u"20"_s}));
@@ -223,7 +234,9 @@ TEST_F(Page1Test, LoadsAnAppliedTechnologyRecord)
 
 TEST_F(Page1Test, LoadsASoftScienceRecord)
 {
-    open(u"2"_s, {{u"ITEM_8"_s, u"2005.3   至2007.11"_s}, {u"ITEM_210"_s, u"2"_s}, {u"ITEM_200"_s, u"09;"_s},
+    open(u"2"_s, {{u"ITEM_8"_s, u"2005.3   至2007.11"_s},
+                  {u"ITEM_210"_s, u"2"_s},
+                  {u"ITEM_200"_s, u"09;"_s},
                   {u"ITEM_14"_s, u"区域经济"_s}});
     EXPECT_FALSE(page->cb_210->isHidden());
     EXPECT_EQ(page->cb_210->currentText(), u"2  著作"_s);
@@ -234,7 +247,7 @@ TEST_F(Page1Test, LoadsASoftScienceRecord)
     EXPECT_TRUE(box("cb_200_09")->isChecked());
     EXPECT_EQ(page->Label22->text(), u"社会经济目标"_s);
     EXPECT_EQ(page->Label22->palette().color(QPalette::WindowText), QColor(0x80, 0, 0));
-    EXPECT_EQ(page->CB_1->currentIndex(), -1);   // no secrecy stored: nothing chosen
+    EXPECT_EQ(page->CB_1->currentIndex(), -1); // no secrecy stored: nothing chosen
     EXPECT_EQ(page->edt_8_m_s->text().trimmed(), u"3"_s);
     EXPECT_EQ(page->edt_8_m_e->text(), u"11"_s);
     // Only the first keyword box holds text: the third stays closed.
@@ -253,7 +266,7 @@ TEST_F(Page1Test, OpenRecordPageShowsTheLoadedPageModally)
     });
     openRecordPage(MainForm->btn_page01);
     TFpage9 *page9 = std::exchange(Fpage9, nullptr);
-    openRecordPage(MainForm->btn_page09);   // no page: nothing happens
+    openRecordPage(MainForm->btn_page09); // no page: nothing happens
     Fpage9 = page9;
 }
 
@@ -274,7 +287,10 @@ TEST_F(Page1Test, ChecksRunInScreenOrder)
     const QList<Rule> rules = {
         {[&] { page->edt_8_m_e->clear(); }, u"研究起止时间为必填项！"_s, u"edt_8_y_s"_s},
         {[&] { page->CB_1->setCurrentIndex(page->CB_1->count() - 1); }, u"\"成果密级\"不能为空！"_s, u"CB_1"_s},
-        {[&] { page->edt_14_1->setText(QString(99, QChar(0x7814))); page->edt_14_2->setText(u"a"_s); },
+        {[&] {
+             page->edt_14_1->setText(QString(99, QChar(0x7814)));
+             page->edt_14_2->setText(u"a"_s);
+         },
          u"\"关键词\"三栏总字数不要超过98字"_s, u"edt_14_1"_s},
         {[&] { page->cb_16->setCurrentIndex(-1); }, u"\"成果所处阶段\"不能为空！"_s, u"cb_16"_s},
         {[&] { page->cb_33->setCurrentIndex(page->cb_33->count() - 1); }, u"\"转让范围\"不能为空！"_s, u"cb_33"_s},
@@ -325,7 +341,7 @@ TEST_F(Page1Test, DateRulesEachWithItsMessage)
         {page->edt_121_d, u"32"_s, u"批准登记日期日期非法!"_s, u"edt_121_d"_s},
         // Month 0 passes the month rule and fails as a date.
         {page->edt_121_m, u"0"_s, u"日期非法!"_s, QString()},
-        {page->edt_121_d, u"31"_s, u"日期非法!"_s, QString()},   // 2009-05-31 is fine, 2009-06-31 is not
+        {page->edt_121_d, u"31"_s, u"日期非法!"_s, QString()}, // 2009-05-31 is fine, 2009-06-31 is not
         {page->edt_8_y_e, u"2009"_s, u"所填写的研究终止时间不应大于登记日期！"_s, u"edt_8_y_e"_s},
         {page->edt_8_y_s, u"2009"_s, u"所填写的研究起始时间不应大于研究终止时间！"_s, u"edt_8_y_s"_s},
     };
@@ -362,7 +378,7 @@ TEST_F(Page1Test, SoftScienceChecksItsOwnItems)
     page->show();
     MainForm->ClearChecks(page->PL_200);
     expectRefusal(u"\"社会经济目标\"不能为空！"_s, QString());
-    page->cb_210->setCurrentIndex(page->cb_210->count() - 1);   // the blank item
+    page->cb_210->setCurrentIndex(page->cb_210->count() - 1); // the blank item
     expectRefusal(u"\"成果体现形式\"不能为空！"_s, u"cb_210"_s);
 }
 
@@ -383,11 +399,11 @@ TEST_F(Page1Test, SaveWritesTheStoredForms)
     pick(page->cb_2, u"1"_s);
     pick(page->cb_33, u"3"_s);
     box("RB_123_B")->setChecked(true);
-    box("CB_124_1_02")->setChecked(true);   // unticks 04
-    box("Cb_125_20")->setChecked(true);     // unticks 03
+    box("CB_124_1_02")->setChecked(true); // unticks 04
+    box("Cb_125_20")->setChecked(true);   // unticks 03
     page->Mo_13_1->setPlainText(u"第一段\t说明"_s);
     page->Mo_13->clear();
-    page->PageControl1->setCurrentIndex(1);   // leaving the summary fills the bulletin
+    page->PageControl1->setCurrentIndex(1); // leaving the summary fills the bulletin
     EXPECT_EQ(page->Mo_13->toPlainText(), u"第一段\t说明"_s);
     MainForm->setPageComplete(MainForm->btn_page01, false);
     saveExpectingSuccess();
@@ -446,7 +462,7 @@ TEST_F(Page1Test, QuitAsksOnlyWhenSomethingChanged)
 {
     open();
     page->show();
-    page->quit01->click();   // unchanged: no question
+    page->quit01->click(); // unchanged: no question
     EXPECT_FALSE(page->isVisible());
 
     page->load();
@@ -491,7 +507,7 @@ TEST_F(Page1Test, CodesTheTableLacksAndTypedCodesAreKept)
     EXPECT_EQ(page->Edt_15->text(), u"4609999  "_s);
     EXPECT_EQ(page->edt_12->text(), u"TH'9  "_s);
     EXPECT_FALSE(page->isChanged());
-    page->edt_15_1->setText(u" 46015 "_s);   // typed, no name
+    page->edt_15_1->setText(u" 46015 "_s); // typed, no name
     saveExpectingSuccess();
     EXPECT_EQ(stored(u"ITEM_15"_s), u"4609999"_s);
     EXPECT_EQ(stored(u"ITEM_12"_s), u"TH'9"_s);
@@ -509,10 +525,10 @@ TEST_F(Page1Test, WithoutTheTablesCodesAreTypedToTheFieldWidth)
     EXPECT_EQ(page->edt_12->text(), u"TH4"_s);
     page->edt_12->clear();
     QTest::keyClicks(page->edt_12, u"TP311.138-12X"_s);
-    EXPECT_EQ(page->edt_12->text(), u"TP311.138-12"_s);   // ITEM_12 holds 12
+    EXPECT_EQ(page->edt_12->text(), u"TP311.138-12"_s); // ITEM_12 holds 12
     page->Edt_15->clear();
     QTest::keyClicks(page->Edt_15, u"46015501234"_s);
-    EXPECT_EQ(page->Edt_15->text(), u"4601550123"_s);   // ITEM_15 holds 10
+    EXPECT_EQ(page->Edt_15->text(), u"4601550123"_s); // ITEM_15 holds 10
     saveExpectingSuccess();
     EXPECT_EQ(stored(u"ITEM_12"_s), u"TP311.138-12"_s);
     EXPECT_EQ(stored(u"ITEM_15"_s), u"4601550123"_s);

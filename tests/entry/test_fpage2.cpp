@@ -6,9 +6,9 @@
 #include "entry/fpage2.h"
 #include "entry/pages.h"
 #include "platform/core/seams.h"
+#include "seed_loader.h"
 #include "shell/mainform.h"
 #include "support/seededfolder.h"
-#include "seed_loader.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -29,20 +29,19 @@ const QString kKey = u"2009000001"_s;
 const QString kName = u"城市供水管网泄漏监测与定位技术"_s;
 
 // The fields a save writes.
-const QStringList kStored = {u"ITEM_51"_s,    u"ITEM_51_1"_s, u"patent_ty"_s,  u"ITEM_51_2"_s,  u"ITEM_51_3"_s,
-                             u"ITEM_52"_s,    u"ITEM_53"_s,   u"ITEM_32"_s,    u"ITEM_32_1"_s,  u"ITEM_160"_s,
-                             u"ITEM_161"_s,   u"ITEM_46"_s,   u"ITEM_47"_s,    u"ITEM_45"_s,    u"ITEM_150"_s,
-                             u"ITEM_162"_s,   u"ITEM_151_1"_s, u"ITEM_152_1"_s, u"ITEM_153"_s, u"ITEM_154"_s};
+const QStringList kStored = {u"ITEM_51"_s,  u"ITEM_51_1"_s,  u"patent_ty"_s,  u"ITEM_51_2"_s, u"ITEM_51_3"_s,
+                             u"ITEM_52"_s,  u"ITEM_53"_s,    u"ITEM_32"_s,    u"ITEM_32_1"_s, u"ITEM_160"_s,
+                             u"ITEM_161"_s, u"ITEM_46"_s,    u"ITEM_47"_s,    u"ITEM_45"_s,   u"ITEM_150"_s,
+                             u"ITEM_162"_s, u"ITEM_151_1"_s, u"ITEM_152_1"_s, u"ITEM_153"_s,  u"ITEM_154"_s};
 
 // A record in stable use with one granted patent, fully filled.
 Fields completeRecord()
 {
-    return {{u"ITEM_51"_s, u"1;"_s},      {u"ITEM_51_1"_s, u"3"_s},   {u"patent_ty"_s, u"1;"_s},
-            {u"ITEM_51_2"_s, u"0"_s},     {u"ITEM_51_3"_s, u"1"_s},   {u"ITEM_32"_s, u"1"_s},
-            {u"ITEM_161"_s, u"4;"_s},     {u"ITEM_46"_s, u"02"_s},    {u"ITEM_47"_s, u"01"_s},
-            {u"ITEM_45"_s, u"3"_s},       {u"ITEM_150"_s, u"120"_s},  {u"ITEM_162"_s, u"80"_s},
-            {u"ITEM_151_1"_s, u"45.5"_s}, {u"ITEM_152_1"_s, u"12"_s}, {u"ITEM_153"_s, u"0"_s},
-            {u"ITEM_154"_s, u"30"_s}};
+    return {
+        {u"ITEM_51"_s, u"1;"_s},      {u"ITEM_51_1"_s, u"3"_s},   {u"patent_ty"_s, u"1;"_s}, {u"ITEM_51_2"_s, u"0"_s},
+        {u"ITEM_51_3"_s, u"1"_s},     {u"ITEM_32"_s, u"1"_s},     {u"ITEM_161"_s, u"4;"_s},  {u"ITEM_46"_s, u"02"_s},
+        {u"ITEM_47"_s, u"01"_s},      {u"ITEM_45"_s, u"3"_s},     {u"ITEM_150"_s, u"120"_s}, {u"ITEM_162"_s, u"80"_s},
+        {u"ITEM_151_1"_s, u"45.5"_s}, {u"ITEM_152_1"_s, u"12"_s}, {u"ITEM_153"_s, u"0"_s},   {u"ITEM_154"_s, u"30"_s}};
 }
 
 class Page2Test : public testsupport::SeededFolderTest {
@@ -55,7 +54,7 @@ protected:
     void TearDown() override
     {
         QLocale::setDefault(QLocale::c());
-        SeededFolderTest::TearDown();   // Fpage2 with the main window
+        SeededFolderTest::TearDown(); // Fpage2 with the main window
     }
     void record(const QString &key, Fields more = {}, const QString &region = u"."_s, const QString &category = u"1"_s)
     {
@@ -152,8 +151,8 @@ protected:
     }
     static QList<QLineEdit *> figures()
     {
-        return {Fpage2->Edt_45, Fpage2->Edt_150, Fpage2->Edt_162, Fpage2->Edt_151_1, Fpage2->Edt_152_1, Fpage2->Edt_153,
-                Fpage2->Edt_154};
+        return {Fpage2->Edt_45,    Fpage2->Edt_150, Fpage2->Edt_162, Fpage2->Edt_151_1,
+                Fpage2->Edt_152_1, Fpage2->Edt_153, Fpage2->Edt_154};
     }
     static QString focused() { return Fpage2->focusWidget() ? Fpage2->focusWidget()->objectName() : QString(); }
     static void reopen()
@@ -175,15 +174,21 @@ protected:
 TEST_F(Page2Test, LoadShowsTheRecordWithPatentCountsFromTheRows)
 {
     Fields f = completeRecord();
-    f.insert({{u"ITEM_51"_s, u"1;3;"_s}, {u"ITEM_51_2"_s, u"7"_s}, {u"ITEM_51_3"_s, u"7"_s},   // stale counts
-              {u"ITEM_52"_s, u"管网泄漏定位分析软件V2.0"_s}, {u"ITEM_53"_s, u"2008SR12345"_s},
-              {u"ITEM_32"_s, u"2"_s}, {u"ITEM_32_1"_s, u"1;"_s}, {u"ITEM_160"_s, u"12"_s},
-              {u"ITEM_161"_s, u"2;4;"_s}, {u"ITEM_150"_s, u"1234.5"_s}});
+    f.insert({{u"ITEM_51"_s, u"1;3;"_s},
+              {u"ITEM_51_2"_s, u"7"_s},
+              {u"ITEM_51_3"_s, u"7"_s}, // stale counts
+              {u"ITEM_52"_s, u"管网泄漏定位分析软件V2.0"_s},
+              {u"ITEM_53"_s, u"2008SR12345"_s},
+              {u"ITEM_32"_s, u"2"_s},
+              {u"ITEM_32_1"_s, u"1;"_s},
+              {u"ITEM_160"_s, u"12"_s},
+              {u"ITEM_161"_s, u"2;4;"_s},
+              {u"ITEM_150"_s, u"1234.5"_s}});
     record(kKey, f);
     patent(kKey, u"2"_s, u"1"_s);
-    patent(u"2009000002"_s, u"1"_s, u"2"_s);   // another record
+    patent(u"2009000002"_s, u"1"_s, u"2"_s); // another record
     patent(kKey, u"1"_s, u"3"_s);
-    patent(kKey, u"1"_s, u"2"_s, u"37"_s);     // same key, another region
+    patent(kKey, u"1"_s, u"2"_s, u"37"_s); // same key, another region
     patent(kKey, u"2"_s, u"3"_s);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     open();
@@ -313,7 +318,7 @@ TEST_F(Page2Test, SaveStoresCodesListsAndFigures)
     MainForm->setPageComplete(MainForm->btn_page02, false);
     Fpage2->Edt_52->setText(u"管网泄漏定位分析软件V2.0"_s);
     Fpage2->Edt_53->setText(u"2008SR12345"_s);
-    for (const char *b : {"cb_51_9", "cb_161_4", "cb_161_2"})   // all three forms of property may be chosen
+    for (const char *b : {"cb_51_9", "cb_161_4", "cb_161_2"}) // all three forms of property may be chosen
         click(QLatin1String(b));
     pickState(u"2"_s);
     click(u"rb_160_33"_s);
@@ -330,13 +335,14 @@ TEST_F(Page2Test, SaveStoresCodesListsAndFigures)
     expectSaved();
     click(u"btnSave01"_s);
 
-    const Fields want = {{u"ITEM_51"_s, u"1;3;9;"_s},      {u"ITEM_51_1"_s, u"3"_s},     {u"patent_ty"_s, u"1;3;"_s},
-                         {u"ITEM_51_2"_s, u"1"_s},       {u"ITEM_51_3"_s, u"2"_s},     {u"ITEM_52"_s, u"管网泄漏定位分析软件V2.0"_s},
-                         {u"ITEM_53"_s, u"2008SR12345"_s}, {u"ITEM_32"_s, u"2"_s},     {u"ITEM_32_1"_s, u"3;"_s},
-                         {u"ITEM_160"_s, u"33"_s},       {u"ITEM_161"_s, u"2;4;"_s},   {u"ITEM_46"_s, u"03"_s},
-                         {u"ITEM_47"_s, u"02"_s},        {u"ITEM_45"_s, u"3"_s},       {u"ITEM_150"_s, u"120.5"_s},
-                         {u"ITEM_162"_s, u"80"_s},       {u"ITEM_151_1"_s, u"300.75"_s}, {u"ITEM_152_1"_s, u"12"_s},
-                         {u"ITEM_153"_s, QString()},     {u"ITEM_154"_s, u"30"_s}};
+    const Fields want = {
+        {u"ITEM_51"_s, u"1;3;9;"_s},      {u"ITEM_51_1"_s, u"3"_s},       {u"patent_ty"_s, u"1;3;"_s},
+        {u"ITEM_51_2"_s, u"1"_s},         {u"ITEM_51_3"_s, u"2"_s},       {u"ITEM_52"_s, u"管网泄漏定位分析软件V2.0"_s},
+        {u"ITEM_53"_s, u"2008SR12345"_s}, {u"ITEM_32"_s, u"2"_s},         {u"ITEM_32_1"_s, u"3;"_s},
+        {u"ITEM_160"_s, u"33"_s},         {u"ITEM_161"_s, u"2;4;"_s},     {u"ITEM_46"_s, u"03"_s},
+        {u"ITEM_47"_s, u"02"_s},          {u"ITEM_45"_s, u"3"_s},         {u"ITEM_150"_s, u"120.5"_s},
+        {u"ITEM_162"_s, u"80"_s},         {u"ITEM_151_1"_s, u"300.75"_s}, {u"ITEM_152_1"_s, u"12"_s},
+        {u"ITEM_153"_s, QString()},       {u"ITEM_154"_s, u"30"_s}};
     EXPECT_EQ(stored(), want);
     EXPECT_TRUE(TMainForm::isPageComplete(MainForm->btn_page02));
     EXPECT_EQ(MainForm->btn_page02->text(), u"知识产权，成果应用情况"_s);
@@ -375,7 +381,8 @@ TEST_F(Page2Test, LeavingAsksOnlyWhenSomethingChanged)
     click(u"quit01"_s);
     EXPECT_FALSE(Fpage2->isVisible());
     const Fields s = stored();
-    EXPECT_EQ(QStringList({s[u"ITEM_32"_s], s[u"ITEM_32_1"_s], s[u"ITEM_160"_s]}), QStringList({u"2"_s, u"2;"_s, u"21"_s}));
+    EXPECT_EQ(QStringList({s[u"ITEM_32"_s], s[u"ITEM_32_1"_s], s[u"ITEM_160"_s]}),
+              QStringList({u"2"_s, u"2;"_s, u"21"_s}));
 }
 
 TEST_F(Page2Test, PatentRowsGoOnlyAfterTheRulesPassAndTheUserAgrees)

@@ -1,24 +1,24 @@
 // The project and appraisal page, opened through the main window's page
 // button over a seeded data folder.
 #include "data/dm.h"
-#include "support/fakeclock.h"
 #include "db/dataset.h"
 #include "entry/fpage3.h"
 #include "entry/pages.h"
 #include "platform/core/seams.h"
-#include "shell/mainform.h"
-#include "support/seededfolder.h"
 #include "seed_loader.h"
+#include "shell/mainform.h"
+#include "support/fakeclock.h"
+#include "support/seededfolder.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QComboBox>
-#include <QLabel>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -29,11 +29,20 @@ namespace {
 using testsupport::Fields;
 
 // A complete applied-technology record on national-plan funding.
-const Fields kNational = {
-    {u"ITEM_126"_s, u"01;"_s}, {u"ITEM_140"_s, u"7"_s}, {u"ITEM_41_1"_s, u"03"_s}, {u"ITEM_127"_s, u"2009BAD12B03"_s},
-    {u"ITEM_127_1"_s, u"城市供水管网漏损智能监测"_s}, {u"ITEM_142_1"_s, u"1.5"_s}, {u"ITEM_142_2"_s, u"2"_s},
-    {u"ITEM_142"_s, u"3.5"_s}, {u"ITEM_141"_s, u"10"_s}, {u"ITEM_149"_s, u"13.5"_s}, {u"ITEM_21"_s, u"1"_s},
-    {u"ITEM_130"_s, u"湖北省科学技术厅"_s}, {u"ITEM_22"_s, u"鄂科鉴字[2009]第112号"_s}, {u"ITEM_34"_s, u"2009.11.05"_s}};
+const Fields kNational = {{u"ITEM_126"_s, u"01;"_s},
+                          {u"ITEM_140"_s, u"7"_s},
+                          {u"ITEM_41_1"_s, u"03"_s},
+                          {u"ITEM_127"_s, u"2009BAD12B03"_s},
+                          {u"ITEM_127_1"_s, u"城市供水管网漏损智能监测"_s},
+                          {u"ITEM_142_1"_s, u"1.5"_s},
+                          {u"ITEM_142_2"_s, u"2"_s},
+                          {u"ITEM_142"_s, u"3.5"_s},
+                          {u"ITEM_141"_s, u"10"_s},
+                          {u"ITEM_149"_s, u"13.5"_s},
+                          {u"ITEM_21"_s, u"1"_s},
+                          {u"ITEM_130"_s, u"湖北省科学技术厅"_s},
+                          {u"ITEM_22"_s, u"鄂科鉴字[2009]第112号"_s},
+                          {u"ITEM_34"_s, u"2009.11.05"_s}};
 
 class Page3Test : public testsupport::SeededFolderTest {
 protected:
@@ -47,10 +56,7 @@ protected:
     QString stored(const QString &key, const QStringList &fields) { return storedFields(key, fields); }
     // Starts the program's windows and makes the record current.
     void start(const QString &key) { startAt(key); }
-    void select(const QString &key)
-    {
-        showRecord(stored(key, {u"ITEM_CGLB"_s}).toInt() - 1, key.left(4), key);
-    }
+    void select(const QString &key) { showRecord(stored(key, {u"ITEM_CGLB"_s}).toInt() - 1, key.left(4), key); }
     // Opens the page through its button; `driver` works it.
     void page(const std::function<void(TFpage3 *)> &driver) { throughPage(MainForm->btn_page03, Fpage3, driver); }
     static void pick(QComboBox *c, const QString &text)
@@ -81,7 +87,7 @@ TEST_F(Page3Test, LoadsARecordOfEachCategory)
                                u"11"_s, u"05"_s}));
         EXPECT_TRUE(p->cb_21->isVisible() && !p->cb_21_l->isVisible());
         EXPECT_EQ(p->cb_21->currentText(), u"1  鉴定"_s);
-        p->quit01->click();   // nothing changed: no question
+        p->quit01->click(); // nothing changed: no question
         EXPECT_FALSE(p->isVisible());
     });
     for (const char *key : {"2009000002", "2009000003"}) {
@@ -103,11 +109,11 @@ TEST_F(Page3Test, NationalPlanKindsAndSourcesExcludeEachOther)
     record(u"2009000001"_s, u"1"_s, {{u"ITEM_126"_s, u"02;"_s}});
     start(u"2009000001"_s);
     page([](TFpage3 *p) {
-        EXPECT_FALSE(p->cb_126_01->isEnabled());   // reached through the kinds only
+        EXPECT_FALSE(p->cb_126_01->isEnabled()); // reached through the kinds only
         p->RB_140_7->click();
         EXPECT_TRUE(p->cb_126_01->isChecked() && !p->cb_126_02->isChecked() && maroon(p->Label1));
         EXPECT_TRUE(p->CB_41->isVisible());
-        EXPECT_EQ(p->CB_41->count(), 18);   // 17 sub-classes of 01 and the blank item
+        EXPECT_EQ(p->CB_41->count(), 18); // 17 sub-classes of 01 and the blank item
         EXPECT_EQ(p->CB_41->itemText(0), u"01  国家重点基础研究发展计划（973计划）"_s);
         EXPECT_EQ(p->CB_41->currentIndex(), -1);
         p->cb_126_03->click();
@@ -123,7 +129,8 @@ TEST_F(Page3Test, NationalPlanKindsAndSourcesExcludeEachOther)
 // blanks, not the item's first two characters.
 TEST_F(Page3Test, PlanSubClassKeepsALongerCodeWhole)
 {
-    append(u"dfjhzdxx"_s, {{u"item_126"_s, u"01"_s}, {u"item_41_"_s, u"0312"_s}, {u"xxmc"_s, u"国家科技支撑计划重点项目"_s}});
+    append(u"dfjhzdxx"_s,
+           {{u"item_126"_s, u"01"_s}, {u"item_41_"_s, u"0312"_s}, {u"xxmc"_s, u"国家科技支撑计划重点项目"_s}});
     record(u"2009000001"_s, u"1"_s, kNational);
     start(u"2009000001"_s);
     page([this](TFpage3 *p) {
@@ -145,12 +152,17 @@ TEST_F(Page3Test, FundingIsCheckedAndSummedWithoutLocaleOrBinaryNoise)
     start(u"2009000001"_s);
     page([this](TFpage3 *p) {
         EXPECT_EQ(p->Edt_141->text(), u"1234.5"_s);
-        const std::pair<QLineEdit *, QString> prefixes[] = {
-            {p->Edt_142_1, u"读取数据时，发现“省级投入”:"_s}, {p->Edt_142_2, u"读取数据时，发现“地级投入”:"_s},
-            {p->Edt_142_3, u"读取数据时，发现“县级投入”:"_s}, {p->Edt_142, u"“地方投入”:"_s},
-            {p->Edt_141, u"“国家投入”:"_s}, {p->Edt_148, u"“部门投入”:"_s}, {p->Edt_143, u"“基金投入”:"_s},
-            {p->Edt_144, u"“自有资金”:"_s}, {p->Edt_243, u"“银行贷款”:"_s}, {p->Edt_244, u"“国外资金”:"_s},
-            {p->Edt_145, u"“其他”:"_s}};
+        const std::pair<QLineEdit *, QString> prefixes[] = {{p->Edt_142_1, u"读取数据时，发现“省级投入”:"_s},
+                                                            {p->Edt_142_2, u"读取数据时，发现“地级投入”:"_s},
+                                                            {p->Edt_142_3, u"读取数据时，发现“县级投入”:"_s},
+                                                            {p->Edt_142, u"“地方投入”:"_s},
+                                                            {p->Edt_141, u"“国家投入”:"_s},
+                                                            {p->Edt_148, u"“部门投入”:"_s},
+                                                            {p->Edt_143, u"“基金投入”:"_s},
+                                                            {p->Edt_144, u"“自有资金”:"_s},
+                                                            {p->Edt_243, u"“银行贷款”:"_s},
+                                                            {p->Edt_244, u"“国外资金”:"_s},
+                                                            {p->Edt_145, u"“其他”:"_s}};
         for (const auto &[edit, prefix] : prefixes) {
             // Each prefix names the caption beside its own edit.
             auto *grid = qobject_cast<QGridLayout *>(edit->parentWidget()->layout());
@@ -159,7 +171,7 @@ TEST_F(Page3Test, FundingIsCheckedAndSummedWithoutLocaleOrBinaryNoise)
             ASSERT_TRUE(label);
             EXPECT_TRUE(prefix.endsWith(u"“"_s + label->text() + u"”:"_s)) << prefix.toStdString();
             expectWarning(prefix + u"1.2.3 不是正确的数据格式！现在已经置零"_s);
-            edit->setText(u"1.2.3"_s);   // pasted: the keys would not type it
+            edit->setText(u"1.2.3"_s); // pasted: the keys would not type it
             EXPECT_EQ(edit->text(), u"0"_s) << edit->objectName().toStdString();
         }
         p->Edt_145->clear();
@@ -212,7 +224,7 @@ TEST_F(Page3Test, ChecksRunInScreenOrderAndWriteNothing)
             }
         };
         refused(u"“评价形式”不能为空！"_s);
-        pick(p->cb_21, u" "_s);   // the blank item is no choice
+        pick(p->cb_21, u" "_s); // the blank item is no choice
         refused(u"“评价形式”不能为空！"_s);
         pick(p->cb_21, u"3  行业准入"_s);
         refused(u"“课题来源”不能为空！"_s);
@@ -224,20 +236,22 @@ TEST_F(Page3Test, ChecksRunInScreenOrderAndWriteNothing)
         p->Edt_127_1->setText(u"长江中游湿地演变机理"_s);
         p->Edt_142_1->setText(u"9999999"_s);
         p->Edt_142_2->setText(u"1"_s);
-        refused(u"经费最大长度不超得过7位！"_s);   // the local sum
+        refused(u"经费最大长度不超得过7位！"_s); // the local sum
         p->Edt_142_1->clear();
         p->Edt_148->setText(u"9999999"_s);
-        refused(u"经费最大长度不超得过7位！"_s);   // the total
+        refused(u"经费最大长度不超得过7位！"_s); // the total
         p->Edt_148->clear();
-        const struct { const char *y, *m, *d, *message; QLineEdit *focus; } dates[] = {
-            {"1948", "", "", "非法年份！合理年份应为1949年至今!", p->edt_34_y},
-            {"2013", "5", "3", "非法年份！合理年份应为1949年至今!", p->edt_34_y},
-            {"2008", "13", "3", "非法月份!", p->edt_34_m},
-            {"2008", "5", "32", "非法日期!", p->edt_34_d},
-            {"2008", "5", "", "日期非法!", p->edt_34_y},
-            {"2008", "0", "3", "日期非法!", p->edt_34_y},
-            {"2008", "2", "30", "日期非法!", p->edt_34_y},
-            {"", "", "3", "日期非法!", p->edt_34_y}};
+        const struct {
+            const char *y, *m, *d, *message;
+            QLineEdit *focus;
+        } dates[] = {{"1948", "", "", "非法年份！合理年份应为1949年至今!", p->edt_34_y},
+                     {"2013", "5", "3", "非法年份！合理年份应为1949年至今!", p->edt_34_y},
+                     {"2008", "13", "3", "非法月份!", p->edt_34_m},
+                     {"2008", "5", "32", "非法日期!", p->edt_34_d},
+                     {"2008", "5", "", "日期非法!", p->edt_34_y},
+                     {"2008", "0", "3", "日期非法!", p->edt_34_y},
+                     {"2008", "2", "30", "日期非法!", p->edt_34_y},
+                     {"", "", "3", "日期非法!", p->edt_34_y}};
         for (const auto &d : dates) {
             p->edt_34_y->setText(QLatin1String(d.y));
             p->edt_34_m->setText(QLatin1String(d.m));
@@ -276,9 +290,10 @@ TEST_F(Page3Test, SaveWritesTheStoredForms)
         expectWarning(u"储存成功！"_s);
         p->btnSave01->click();
     });
-    const QStringList fields = {u"ITEM_126"_s, u"ITEM_140"_s, u"ITEM_41_1"_s, u"ITEM_142"_s, u"ITEM_149"_s,
+    const QStringList fields = {u"ITEM_126"_s, u"ITEM_140"_s, u"ITEM_41_1"_s, u"ITEM_142"_s,  u"ITEM_149"_s,
                                 u"ITEM_21"_s,  u"ITEM_130"_s, u"ITEM_34"_s,   u"ITEM_127_1"_s};
-    EXPECT_EQ(stored(u"2009000001"_s, fields), u"01;|7|03|3.5|13.5|1|O'Neil 评价中心|2008.05.03|城市供水管网漏损智能监测"_s);
+    EXPECT_EQ(stored(u"2009000001"_s, fields),
+              u"01;|7|03|3.5|13.5|1|O'Neil 评价中心|2008.05.03|城市供水管网漏损智能监测"_s);
     EXPECT_TRUE(TMainForm::isPageComplete(MainForm->btn_page03));
     EXPECT_EQ(MainForm->btn_page03->text(), u"课题立项，评价情况"_s);
 
@@ -309,7 +324,7 @@ TEST_F(Page3Test, LeavingAsksOnlyWhenTheControlsDifferFromTheRecord)
     });
     EXPECT_EQ(stored(u"2009000001"_s, {u"ITEM_34"_s}), u"2009.11.05"_s);
     page([this](TFpage3 *p) {
-        p->edt_34_y->setText(u"1900"_s);   // an invalid page cannot be left
+        p->edt_34_y->setText(u"1900"_s); // an invalid page cannot be left
         expectWarning(u"非法年份！合理年份应为1949年至今!"_s);
         p->quit01->click();
         EXPECT_TRUE(p->isVisible());
@@ -346,12 +361,12 @@ TEST_F(Page3Test, FailedSaveLeavesNoHalfWrittenRow)
     start(u"2009000001"_s);
     page([this](TFpage3 *p) {
         p->Edt_127->setText(u"2010AA000001"_s);
-        p->Edt_127_1->setText(QString(100, QChar(0x7814)));   // 200 bytes: more than the field holds
+        p->Edt_127_1->setText(QString(100, QChar(0x7814))); // 200 bytes: more than the field holds
         expectBox(QString(), u"提示"_s, platform::Icon::None);
         p->btnSave01->click();
         EXPECT_TRUE(p->isVisible());
         EXPECT_EQ(DM->Qrykjcg.state(), db::DatasetState::Browse);
-        DM->Qrykjcg.edit();   // a later post of the same row carries nothing of the failed save
+        DM->Qrykjcg.edit(); // a later post of the same row carries nothing of the failed save
         DM->Qrykjcg.post();
         EXPECT_EQ(stored(u"2009000001"_s, {u"ITEM_127"_s}), u"2009BAD12B03"_s);
     });

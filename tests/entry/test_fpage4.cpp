@@ -1,15 +1,15 @@
 // The first completing organisation page, opened through the main window's
 // page button over a seeded data folder.
 #include "data/dm.h"
-#include "support/fakeclock.h"
 #include "db/dataset.h"
 #include "entry/fpage4.h"
-#include "forms/gbkvalidator.h"
 #include "entry/pages.h"
+#include "forms/gbkvalidator.h"
 #include "platform/core/seams.h"
-#include "shell/mainform.h"
-#include "support/seededfolder.h"
 #include "seed_loader.h"
+#include "shell/mainform.h"
+#include "support/fakeclock.h"
+#include "support/seededfolder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,26 +27,46 @@ using testsupport::Fields;
 const QString kUnitName = u"青岚应用技术研究院"_s;
 
 // A complete record of an outside organisation (a university).
-const Fields kOutside = {
-    {u"ITEM_9"_s, u"江城理工大学"_s}, {u"ITEM_420"_s, u"12345678-9"_s}, {u"ITEM_37"_s, u"武汉市洪山区珞狮路122号"_s},
-    {u"ITEM_38"_s, u"430070"_s}, {u"ITEM_39"_s, u"027-87651234"_s}, {u"ITEM_40"_s, u"027-87651235"_s},
-    {u"ITEM_60"_s, u"www.jclg.edu.cn"_s}, {u"ITEM_61"_s, u"kjc@jclg.edu.cn"_s}, {u"ITEM_62"_s, u"2"_s},
-    {u"ITEM_41_3"_s, u"05"_s}, {u"ITEM_163"_s, u"1"_s}, {u"ITEM_64"_s, u"42"_s}, {u"ITEM_63"_s, u"102"_s},
-    {u"ITEM_41"_s, u"周明远"_s}, {u"ITEM_41_2"_s, u"13907115566"_s}, {u"TLinkMan"_s, u"韩雪"_s},
-    {u"TLinkManTe"_s, u"027-87659900"_s}, {u"TLinkManEm"_s, u"hanxue@jclg.edu.cn"_s}};
+const Fields kOutside = {{u"ITEM_9"_s, u"江城理工大学"_s},
+                         {u"ITEM_420"_s, u"12345678-9"_s},
+                         {u"ITEM_37"_s, u"武汉市洪山区珞狮路122号"_s},
+                         {u"ITEM_38"_s, u"430070"_s},
+                         {u"ITEM_39"_s, u"027-87651234"_s},
+                         {u"ITEM_40"_s, u"027-87651235"_s},
+                         {u"ITEM_60"_s, u"www.jclg.edu.cn"_s},
+                         {u"ITEM_61"_s, u"kjc@jclg.edu.cn"_s},
+                         {u"ITEM_62"_s, u"2"_s},
+                         {u"ITEM_41_3"_s, u"05"_s},
+                         {u"ITEM_163"_s, u"1"_s},
+                         {u"ITEM_64"_s, u"42"_s},
+                         {u"ITEM_63"_s, u"102"_s},
+                         {u"ITEM_41"_s, u"周明远"_s},
+                         {u"ITEM_41_2"_s, u"13907115566"_s},
+                         {u"TLinkMan"_s, u"韩雪"_s},
+                         {u"TLinkManTe"_s, u"027-87659900"_s},
+                         {u"TLinkManEm"_s, u"hanxue@jclg.edu.cn"_s}};
 
 // The registering organisation's current row.
-const Fields kUnit = {
-    {u"item_9"_s, kUnitName}, {u"item_420"_s, u"45678912-3"_s}, {u"item_37"_s, u"武汉市东湖新技术开发区高新大道666号"_s},
-    {u"item_38"_s, u"430075"_s}, {u"item_39"_s, u"027-65520001"_s}, {u"item_40"_s, u"027-65520002"_s},
-    {u"item_60"_s, u"www.qinglan.cn"_s}, {u"item_61"_s, u"office@qinglan.cn"_s}, {u"item_41_2"_s, u"027-65520010"_s},
-    {u"item_62"_s, u"3"_s}, {u"item_41_3"_s, u"06"_s}, {u"item_163"_s, u"1"_s}, {u"item_64"_s, u"42"_s},
-    {u"item_41"_s, u"单位联系人"_s}, {u"unitintrod"_s, testsupport::completeOrganisation().value(u"unitintrod"_s)}};
+const Fields kUnit = {{u"item_9"_s, kUnitName},
+                      {u"item_420"_s, u"45678912-3"_s},
+                      {u"item_37"_s, u"武汉市东湖新技术开发区高新大道666号"_s},
+                      {u"item_38"_s, u"430075"_s},
+                      {u"item_39"_s, u"027-65520001"_s},
+                      {u"item_40"_s, u"027-65520002"_s},
+                      {u"item_60"_s, u"www.qinglan.cn"_s},
+                      {u"item_61"_s, u"office@qinglan.cn"_s},
+                      {u"item_41_2"_s, u"027-65520010"_s},
+                      {u"item_62"_s, u"3"_s},
+                      {u"item_41_3"_s, u"06"_s},
+                      {u"item_163"_s, u"1"_s},
+                      {u"item_64"_s, u"42"_s},
+                      {u"item_41"_s, u"单位联系人"_s},
+                      {u"unitintrod"_s, testsupport::completeOrganisation().value(u"unitintrod"_s)}};
 
-const QStringList kStoredFields = {u"ITEM_9"_s,    u"ITEM_420"_s, u"ITEM_37"_s,   u"ITEM_38"_s,    u"ITEM_39"_s,
-                                   u"ITEM_40"_s,   u"ITEM_60"_s,  u"ITEM_61"_s,   u"ITEM_62"_s,    u"ITEM_41_3"_s,
-                                   u"ITEM_163"_s,  u"ITEM_64"_s,  u"ITEM_63"_s,   u"ITEM_41"_s,    u"ITEM_41_2"_s,
-                                   u"TLinkMan"_s,  u"TLinkManTe"_s, u"TLinkManEm"_s};
+const QStringList kStoredFields = {u"ITEM_9"_s,   u"ITEM_420"_s,   u"ITEM_37"_s,   u"ITEM_38"_s, u"ITEM_39"_s,
+                                   u"ITEM_40"_s,  u"ITEM_60"_s,    u"ITEM_61"_s,   u"ITEM_62"_s, u"ITEM_41_3"_s,
+                                   u"ITEM_163"_s, u"ITEM_64"_s,    u"ITEM_63"_s,   u"ITEM_41"_s, u"ITEM_41_2"_s,
+                                   u"TLinkMan"_s, u"TLinkManTe"_s, u"TLinkManEm"_s};
 
 class Page4Test : public testsupport::SeededFolderTest {
 protected:
@@ -70,10 +90,10 @@ protected:
     }
     static QStringList texts(const TFpage4 *p)
     {
-        return {p->Edt_9->text(),       p->Edt_420->text(),  p->Edt_37->text(),       p->Edt_38->text(),
-                p->Edt_39->text(),      p->Edt_40->text(),   p->Edt_60->text(),       p->Edt_61->text(),
+        return {p->Edt_9->text(),        p->Edt_420->text(),        p->Edt_37->text(),       p->Edt_38->text(),
+                p->Edt_39->text(),       p->Edt_40->text(),         p->Edt_60->text(),       p->Edt_61->text(),
                 p->cb_62->currentText(), p->CB_41_3->currentText(), p->cb_64->currentText(), p->cb_63->currentText(),
-                p->Edt_41->text(),      p->Edt_41_2->text(), p->TLinkMan->text(),     p->TLinkManTel->text(),
+                p->Edt_41->text(),       p->Edt_41_2->text(),       p->TLinkMan->text(),     p->TLinkManTel->text(),
                 p->TLinkManEmail->text()};
     }
 };
@@ -89,11 +109,11 @@ TEST_F(Page4Test, LoadsTheRecordsOwnOrganisation)
         EXPECT_EQ(p->windowTitle(), u"成果名称：成果2011000001"_s);
         EXPECT_EQ(p->size(), QSize(800, 600));
         EXPECT_FALSE(p->fromUnit());
-        EXPECT_EQ(texts(p), QStringList({u"江城理工大学"_s, u"12345678-9"_s, u"武汉市洪山区珞狮路122号"_s, u"430070"_s,
-                                         u"027-87651234"_s, u"027-87651235"_s, u"www.jclg.edu.cn"_s, u"kjc@jclg.edu.cn"_s,
-                                         u"2  大专院校"_s, u"05  有限责任公司"_s, u"42  湖北省"_s, u"102  教育部"_s,
-                                         u"周明远"_s, u"13907115566"_s, u"韩雪"_s, u"027-87659900"_s,
-                                         u"hanxue@jclg.edu.cn"_s}));
+        EXPECT_EQ(texts(p),
+                  QStringList({u"江城理工大学"_s, u"12345678-9"_s, u"武汉市洪山区珞狮路122号"_s, u"430070"_s,
+                               u"027-87651234"_s, u"027-87651235"_s, u"www.jclg.edu.cn"_s, u"kjc@jclg.edu.cn"_s,
+                               u"2  大专院校"_s, u"05  有限责任公司"_s, u"42  湖北省"_s, u"102  教育部"_s, u"周明远"_s,
+                               u"13907115566"_s, u"韩雪"_s, u"027-87659900"_s, u"hanxue@jclg.edu.cn"_s}));
         // Lists without a blank item, but the affiliation's.
         EXPECT_EQ(p->cb_62->count(), 5);
         EXPECT_EQ(p->CB_41_3->count(), 11);
@@ -110,7 +130,7 @@ TEST_F(Page4Test, LoadsTheRecordsOwnOrganisation)
     page([](TFpage4 *p) {
         EXPECT_TRUE(p->CB_41_3->isEnabled() && p->cb_163->isEnabled() && p->cb_163->isChecked());
         EXPECT_EQ(p->cb_62->currentText(), u"3  企业"_s);
-        p->quit01->click();   // nothing changed: no question
+        p->quit01->click(); // nothing changed: no question
         EXPECT_FALSE(p->isVisible());
     });
 }
@@ -118,7 +138,7 @@ TEST_F(Page4Test, LoadsTheRecordsOwnOrganisation)
 TEST_F(Page4Test, ShowsTheOrganisationsCurrentRowAndSavesItIntoTheRecord)
 {
     Fields own = kOutside;
-    own.insert(u"ITEM_9"_s, kUnitName);   // an older copy of the organisation's data
+    own.insert(u"ITEM_9"_s, kUnitName); // an older copy of the organisation's data
     own.insert(u"ITEM_62"_s, u"1"_s);
     record(u"2011000001"_s, own);
     start(u"2011000001"_s);
@@ -126,11 +146,11 @@ TEST_F(Page4Test, ShowsTheOrganisationsCurrentRowAndSavesItIntoTheRecord)
         EXPECT_TRUE(p->fromUnit());
         // The organisation's fields from `unit`; the contact, the
         // affiliation and the transfer contact stay the record's.
-        EXPECT_EQ(texts(p), QStringList({kUnitName, u"45678912-3"_s, u"武汉市东湖新技术开发区高新大道666号"_s,
-                                         u"430075"_s, u"027-65520001"_s, u"027-65520002"_s, u"www.qinglan.cn"_s,
-                                         u"office@qinglan.cn"_s, u"3  企业"_s, u"06  股份有限公司"_s, u"42  湖北省"_s,
-                                         u"102  教育部"_s, u"周明远"_s, u"027-65520010"_s, u"韩雪"_s, u"027-87659900"_s,
-                                         u"hanxue@jclg.edu.cn"_s}));
+        EXPECT_EQ(texts(p),
+                  QStringList({kUnitName, u"45678912-3"_s, u"武汉市东湖新技术开发区高新大道666号"_s, u"430075"_s,
+                               u"027-65520001"_s, u"027-65520002"_s, u"www.qinglan.cn"_s, u"office@qinglan.cn"_s,
+                               u"3  企业"_s, u"06  股份有限公司"_s, u"42  湖北省"_s, u"102  教育部"_s, u"周明远"_s,
+                               u"027-65520010"_s, u"韩雪"_s, u"027-87659900"_s, u"hanxue@jclg.edu.cn"_s}));
         EXPECT_TRUE(p->cb_163->isEnabled() && p->cb_163->isChecked());
         expectSaveQuestion(platform::Yes);
         expectWarning(u"储存成功！"_s);
@@ -138,13 +158,14 @@ TEST_F(Page4Test, ShowsTheOrganisationsCurrentRowAndSavesItIntoTheRecord)
         EXPECT_FALSE(p->isVisible());
     });
     EXPECT_EQ(stored(u"2011000001"_s),
-              kUnitName + u"|45678912-3|武汉市东湖新技术开发区高新大道666号|430075|027-65520001|027-65520002|"
-                          u"www.qinglan.cn|office@qinglan.cn|3|06|1|42|102|周明远|027-65520010|韩雪|027-87659900|"
-                          u"hanxue@jclg.edu.cn"_s);
+              kUnitName
+                  + u"|45678912-3|武汉市东湖新技术开发区高新大道666号|430075|027-65520001|027-65520002|"
+                    u"www.qinglan.cn|office@qinglan.cn|3|06|1|42|102|周明远|027-65520010|韩雪|027-87659900|"
+                    u"hanxue@jclg.edu.cn"_s);
     EXPECT_TRUE(TMainForm::isPageComplete(MainForm->btn_page04));
     EXPECT_EQ(MainForm->btn_page04->text(), u"第一完成单位情况"_s);
     page([](TFpage4 *p) {
-        p->quit01->click();   // up to date now: no question
+        p->quit01->click(); // up to date now: no question
         EXPECT_FALSE(p->isVisible());
     });
 }
@@ -161,7 +182,7 @@ TEST_F(Page4Test, ChecksRunInScreenOrderWithoutMovingTheFocus)
             EXPECT_EQ(p->focusWidget(), p->TLinkMan) << message.toStdString();
             EXPECT_TRUE(p->isVisible());
         };
-        EXPECT_EQ(p->cb_62->currentIndex(), -1);   // nothing chosen for the user
+        EXPECT_EQ(p->cb_62->currentIndex(), -1); // nothing chosen for the user
         refused(u"\"单位名称\"不能为空！"_s);
         p->Edt_9->setText(u"江城理工大学"_s);
         refused(u"\"通讯地址\"不能为空！"_s);
@@ -236,12 +257,19 @@ TEST_F(Page4Test, EditsHoldNoMoreThanTheirFields)
     record(u"2011000001"_s, kOutside);
     start(u"2011000001"_s);
     page([](TFpage4 *p) {
-        const std::pair<QLineEdit *, const char *> edits[] = {
-            {p->Edt_9, "ITEM_9"},       {p->Edt_420, "ITEM_420"},   {p->Edt_37, "ITEM_37"},
-            {p->Edt_38, "ITEM_38"},     {p->Edt_39, "ITEM_39"},     {p->Edt_40, "ITEM_40"},
-            {p->Edt_60, "ITEM_60"},     {p->Edt_61, "ITEM_61"},     {p->Edt_41, "ITEM_41"},
-            {p->Edt_41_2, "ITEM_41_2"}, {p->TLinkMan, "TLinkMan"},  {p->TLinkManTel, "TLinkManTe"},
-            {p->TLinkManEmail, "TLinkManEm"}};
+        const std::pair<QLineEdit *, const char *> edits[] = {{p->Edt_9, "ITEM_9"},
+                                                              {p->Edt_420, "ITEM_420"},
+                                                              {p->Edt_37, "ITEM_37"},
+                                                              {p->Edt_38, "ITEM_38"},
+                                                              {p->Edt_39, "ITEM_39"},
+                                                              {p->Edt_40, "ITEM_40"},
+                                                              {p->Edt_60, "ITEM_60"},
+                                                              {p->Edt_61, "ITEM_61"},
+                                                              {p->Edt_41, "ITEM_41"},
+                                                              {p->Edt_41_2, "ITEM_41_2"},
+                                                              {p->TLinkMan, "TLinkMan"},
+                                                              {p->TLinkManTel, "TLinkManTe"},
+                                                              {p->TLinkManEmail, "TLinkManEm"}};
         for (const auto &[edit, field] : edits) {
             auto *v = qobject_cast<const GbkLengthValidator *>(edit->validator());
             ASSERT_TRUE(v) << field;
@@ -298,7 +326,7 @@ TEST_F(Page4Test, LeavingAsksOnlyWhenTheControlsDifferFromTheRecord)
         p->quit01->click();
         EXPECT_TRUE(p->isVisible());
         expectWarning(u"\"单位名称\"不能为空！"_s);
-        p->reject();   // Escape goes the same way
+        p->reject(); // Escape goes the same way
         EXPECT_TRUE(p->isVisible());
         p->done(0);
     });
@@ -309,7 +337,7 @@ TEST_F(Page4Test, FailedPostIsCancelledAndThePageStaysOpen)
     record(u"2011000001"_s, kOutside);
     start(u"2011000001"_s);
     page([this](TFpage4 *p) {
-        p->TLinkMan->setText(u"韩雪"_s + QChar(0x1F600));   // pasted past the validator: GBK cannot hold it
+        p->TLinkMan->setText(u"韩雪"_s + QChar(0x1F600)); // pasted past the validator: GBK cannot hold it
         expectBox(QString(), u"提示"_s, platform::Icon::None);
         p->btnSave01->click();
         EXPECT_TRUE(p->isVisible());

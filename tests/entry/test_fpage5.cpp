@@ -32,14 +32,20 @@ protected:
     {
         ListPageTest::SetUp();
         addOrganisation();
-        add(u"kjcg"_s, {{u"ITEM_4"_s, kKey}, {u"ITEM_DQDM"_s, u"."_s}, {u"ITEM_CGLB"_s, u"1"_s},
+        add(u"kjcg"_s, {{u"ITEM_4"_s, kKey},
+                        {u"ITEM_DQDM"_s, u"."_s},
+                        {u"ITEM_CGLB"_s, u"1"_s},
                         {u"ITEM_3"_s, u"黄河下游滩区水沙调控技术"_s}});
     }
     void organisation(int order, const QString &name, const QString &dqdm = u"."_s)
     {
-        add(u"cgwcdw"_s, {{u"ITEM_4"_s, kKey}, {u"ITEM_DQDM"_s, dqdm}, {u"ITEM_176"_s, QString::number(order)},
-                          {u"ITEM_170"_s, name}, {u"ITEM_171"_s, u"郑州市金水区顺河路11号"_s},
-                          {u"ITEM_172"_s, u"450003"_s}, {u"ITEM_173"_s, u"韩建国"_s},
+        add(u"cgwcdw"_s, {{u"ITEM_4"_s, kKey},
+                          {u"ITEM_DQDM"_s, dqdm},
+                          {u"ITEM_176"_s, QString::number(order)},
+                          {u"ITEM_170"_s, name},
+                          {u"ITEM_171"_s, u"郑州市金水区顺河路11号"_s},
+                          {u"ITEM_172"_s, u"450003"_s},
+                          {u"ITEM_173"_s, u"韩建国"_s},
                           {u"ITEM_174"_s, u"0371-66023311"_s}});
     }
     void start()
@@ -99,7 +105,7 @@ TEST_F(CooperatingTest, OpensInOrderAndAddsEditsDeletesWithRenumbering)
         dialog([&](TFinto5 *d) {
             EXPECT_EQ(d->edt_176->text(), u"4"_s);
             EXPECT_TRUE(d->edt_176->isReadOnly());
-            EXPECT_EQ(d->focusWidget(), d->edtdw_170);   // typing at once names the organisation
+            EXPECT_EQ(d->focusWidget(), d->edtdw_170); // typing at once names the organisation
             EXPECT_EQ(d->edtdw_170->text(), QString());
             d->edtdw_170->setText(u"  华北水利水电大学 "_s);
             d->edtdw_172->setText(u"450046"_s);
@@ -206,7 +212,10 @@ TEST_F(CooperatingTest, QuitAsksOnlyAboutRealChanges)
     start();
     page([&](TFpage5 *p) {
         // Unchanged edit: closes without a question.
-        dialog([&](TFinto5 *d) { d->Button2->click(); EXPECT_FALSE(d->isVisible()); });
+        dialog([&](TFinto5 *d) {
+            d->Button2->click();
+            EXPECT_FALSE(d->isVisible());
+        });
         p->btnSave01->click();
         // A changed telephone counts; Yes saves.
         dialog([&](TFinto5 *d) {
@@ -247,7 +256,10 @@ TEST_F(CooperatingTest, QuitAsksOnlyAboutRealChanges)
         p->btnSave01->click();
         EXPECT_EQ(selected(), u"黄河水利科学研究院"_s);
         // Add with nothing typed: closes at once.
-        dialog([&](TFinto5 *d) { d->Button2->click(); EXPECT_FALSE(d->isVisible()); });
+        dialog([&](TFinto5 *d) {
+            d->Button2->click();
+            EXPECT_FALSE(d->isVisible());
+        });
         p->Button2->click();
         p->quit01->click();
     });
@@ -259,10 +271,10 @@ TEST_F(CooperatingTest, NumbersWithGapsGetAFreshNumberAndChangesHitOneRow)
     organisation(1, u"甲单位"_s);
     organisation(4, u"乙单位"_s);
     organisation(5, u"丙单位"_s);
-    organisation(4, u"别的地区的单位"_s, u"X"_s);   // same number, another region
+    organisation(4, u"别的地区的单位"_s, u"X"_s); // same number, another region
     start();
     page([&](TFpage5 *p) {
-        EXPECT_EQ(listed(), QStringList({u"1 甲单位"_s, u"4 乙单位"_s, u"5 丙单位"_s}));   // no renumbering on opening
+        EXPECT_EQ(listed(), QStringList({u"1 甲单位"_s, u"4 乙单位"_s, u"5 丙单位"_s})); // no renumbering on opening
         addThroughDialog(p, u"丁单位"_s, u"6"_s);
         EXPECT_EQ(listed(), QStringList({u"1 甲单位"_s, u"4 乙单位"_s, u"5 丙单位"_s, u"6 丁单位"_s}));
         // Editing number 4 changes that row alone.
@@ -276,9 +288,10 @@ TEST_F(CooperatingTest, NumbersWithGapsGetAFreshNumberAndChangesHitOneRow)
         p->btnSave01->click();
         p->quit01->click();
     });
-    EXPECT_EQ(stored(), QStringList({u". 1 甲单位 郑州市金水区顺河路11号"_s, u". 4 乙单位 新地址"_s,
-                                     u". 5 丙单位 郑州市金水区顺河路11号"_s,
-                                     u"X 4 别的地区的单位 郑州市金水区顺河路11号"_s, u". 6 丁单位 西安市雁塔区科技路48号"_s}));
+    EXPECT_EQ(stored(),
+              QStringList({u". 1 甲单位 郑州市金水区顺河路11号"_s, u". 4 乙单位 新地址"_s,
+                           u". 5 丙单位 郑州市金水区顺河路11号"_s, u"X 4 别的地区的单位 郑州市金水区顺河路11号"_s,
+                           u". 6 丁单位 西安市雁塔区科技路48号"_s}));
 }
 
 TEST_F(CooperatingTest, DuplicateNumbersAreEditedAndDeletedOneRowAtATime)

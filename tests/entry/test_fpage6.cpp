@@ -30,15 +30,22 @@ protected:
     }
     void record(const QString &key = kKey, const QString &region = u"."_s)
     {
-        append(u"kjcg"_s, {{u"ITEM_4"_s, key}, {u"ITEM_DQDM"_s, region}, {u"ITEM_CGLB"_s, u"1"_s},
-                           {u"ITEM_3"_s, kName}, {u"ITEM_51"_s, u"1;"_s}});
+        append(u"kjcg"_s, {{u"ITEM_4"_s, key},
+                           {u"ITEM_DQDM"_s, region},
+                           {u"ITEM_CGLB"_s, u"1"_s},
+                           {u"ITEM_3"_s, kName},
+                           {u"ITEM_51"_s, u"1;"_s}});
     }
     void patent(const QString &no, const QString &number, const QString &state, const QString &type,
                 const QString &key = kKey, const QString &region = u"."_s)
     {
-        append(u"zlqk"_s, {{u"ITEM_4"_s, key}, {u"ITEM_DQDM"_s, region}, {u"ITEM_NO"_s, no},
-                           {u"PATENT_NO"_s, number}, {u"PATENT_NAM"_s, u"管网压力波检测装置"_s + number.right(1)},
-                           {u"PATENT_ST"_s, state}, {u"PATENT_TY"_s, type}});
+        append(u"zlqk"_s, {{u"ITEM_4"_s, key},
+                           {u"ITEM_DQDM"_s, region},
+                           {u"ITEM_NO"_s, no},
+                           {u"PATENT_NO"_s, number},
+                           {u"PATENT_NAM"_s, u"管网压力波检测装置"_s + number.right(1)},
+                           {u"PATENT_ST"_s, state},
+                           {u"PATENT_TY"_s, type}});
     }
     // Every patent row in file order: "key/region no number st ty".
     QStringList stored()
@@ -71,7 +78,10 @@ protected:
     // Shows the dialog from a list button; `work` drives it.
     void throughDialog(QPushButton *button, const std::function<void()> &work)
     {
-        seams.onModal(u"Finto6"_s, [&](QDialog *) { work(); return int(QDialog::Accepted); });
+        seams.onModal(u"Finto6"_s, [&](QDialog *) {
+            work();
+            return int(QDialog::Accepted);
+        });
         button->click();
     }
     // The user picks the item of a code.
@@ -101,9 +111,9 @@ TEST_F(Page6Test, OpensOnTheRecordsRowsRenumberedAndCountsBackToPage2)
     record();
     record(u"2009000002"_s);
     patent(u"3"_s, u"ZL200810001"_s, u"1"_s, u"1"_s);
-    patent(u"5"_s, u"ZL200910009"_s, u"1"_s, u"2"_s, u"2009000002"_s);   // another record
+    patent(u"5"_s, u"ZL200910009"_s, u"1"_s, u"2"_s, u"2009000002"_s); // another record
     patent(u"7"_s, u"ZL200810002"_s, u"2"_s, u"3"_s);
-    patent(u"4"_s, u"ZL200810008"_s, u"2"_s, u"1"_s, kKey, u"37"_s);     // same key, another region
+    patent(u"4"_s, u"ZL200810008"_s, u"2"_s, u"1"_s, kKey, u"37"_s); // same key, another region
     patent(u"9"_s, u"ZL200810003"_s, u"1"_s, u"2"_s);
     open();
     ASSERT_EQ(counts(), QStringList({u"2"_s, u"1"_s}));
@@ -146,7 +156,7 @@ TEST_F(Page6Test, AddAndEditWriteTheRowTheyMeanAndNumberTheList)
             EXPECT_EQ(Finto6->windowTitle(), kAddCaption);
             EXPECT_EQ(Finto6->edtzl_no->text(), QString());
             EXPECT_EQ(Finto6->cb_st->currentText(), QString());
-            EXPECT_EQ(Finto6->cb_ty->count(), 3);   // no blank item
+            EXPECT_EQ(Finto6->cb_ty->count(), 3); // no blank item
             pick(Finto6->cb_st, u"2"_s);
             pick(Finto6->cb_ty, u"2"_s);
             Finto6->edtzl_no->setText(u"ZL200920003"_s);

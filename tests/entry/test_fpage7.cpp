@@ -32,15 +32,25 @@ protected:
     {
         ListPageTest::SetUp();
         addOrganisation();
-        add(u"kjcg"_s, {{u"ITEM_4"_s, kKey}, {u"ITEM_DQDM"_s, u"."_s}, {u"ITEM_CGLB"_s, u"1"_s},
+        add(u"kjcg"_s, {{u"ITEM_4"_s, kKey},
+                        {u"ITEM_DQDM"_s, u"."_s},
+                        {u"ITEM_CGLB"_s, u"1"_s},
                         {u"ITEM_3"_s, u"高寒地区沥青路面抗裂技术"_s}});
     }
-    void member(int number, const QString &post, const QString &name, const QString &rank, const QString &title = u"2"_s)
+    void member(int number, const QString &post, const QString &name, const QString &rank,
+                const QString &title = u"2"_s)
     {
-        add(u"jdwyhmd"_s, {{u"ITEM_4"_s, kKey}, {u"ITEM_DQDM"_s, u"."_s}, {u"ITEM_190"_s, QString::number(number)},
-                           {u"ITEM_191"_s, post}, {u"ITEM_192"_s, name}, {u"ITEM_193"_s, u"0"_s},
-                           {u"ITEM_194"_s, rank}, {u"ITEM_195"_s, u"长安大学公路学院"_s},
-                           {u"ITEM_196"_s, u"道路工程"_s}, {u"ITEM_197"_s, u"路面材料"_s}, {u"ITEM_198"_s, title}});
+        add(u"jdwyhmd"_s, {{u"ITEM_4"_s, kKey},
+                           {u"ITEM_DQDM"_s, u"."_s},
+                           {u"ITEM_190"_s, QString::number(number)},
+                           {u"ITEM_191"_s, post},
+                           {u"ITEM_192"_s, name},
+                           {u"ITEM_193"_s, u"0"_s},
+                           {u"ITEM_194"_s, rank},
+                           {u"ITEM_195"_s, u"长安大学公路学院"_s},
+                           {u"ITEM_196"_s, u"道路工程"_s},
+                           {u"ITEM_197"_s, u"路面材料"_s},
+                           {u"ITEM_198"_s, title}});
     }
     void start()
     {
@@ -108,7 +118,7 @@ TEST_F(CommitteeTest, MembersAreListedByRankInTheOrderTheyWereAdded)
         addThroughDialog(p, u"委员"_s, u"赵磊"_s, u" "_s);
         addThroughDialog(p, u"副主任委员"_s, u"孙丽"_s);
         EXPECT_EQ(listed(), QStringList({u"王建军"_s, u"陈静"_s, u"孙丽"_s, u"刘海"_s, u"赵磊"_s}));
-        EXPECT_EQ(selected(), u"孙丽"_s);   // the member just stored
+        EXPECT_EQ(selected(), u"孙丽"_s); // the member just stored
         // Codes show as their texts in the grid.
         const QModelIndex sex = p->DBGrid3->model()->index(0, 2), title = p->DBGrid3->model()->index(0, 6);
         auto shown = [&](const QModelIndex &i) {
@@ -184,7 +194,7 @@ TEST_F(CommitteeTest, AnEditLandsOnTheMemberItWasLoadedFrom)
             EXPECT_EQ(d->Edtwy_192->text(), u"赵磊"_s);
             oneChair();
             choosePost(d, u"主任委员"_s);
-            DM->QryJdwyhmd.first();   // anything else moving the list
+            DM->QryJdwyhmd.first(); // anything else moving the list
             choosePost(d, u"副主任委员"_s);
             expectSaved();
             d->Button1->click();
@@ -222,7 +232,7 @@ TEST_F(CommitteeTest, RequiredInputsAndTheCaptionDecideTheSave)
             // A stored empty title shows as the blank item and is kept.
             EXPECT_EQ(d->cbwy_198->currentText(), u" "_s);
             EXPECT_EQ(d->cbwy_193->currentText(), u"0  男"_s);
-            EXPECT_EQ(d->cbwy_193->findText(u" "_s), -1);   // sex has no blank item
+            EXPECT_EQ(d->cbwy_193->findText(u" "_s), -1); // sex has no blank item
             d->Edtwy_192->setText(u"  "_s);
             expectWarning(u"\"姓名\"不能为空！"_s);
             d->Button1->click();
@@ -301,8 +311,9 @@ TEST_F(CommitteeTest, TwoCharacterTitleCodesKeepTheirMeaning)
     page([&](TFpage7 *p) {
         addThroughDialog(p, u"主任委员"_s, u"王建军"_s, u"1b  中科院院士（旧）"_s);
         dialog([&](TFinto7 *d) {
-            EXPECT_TRUE(d->cbwy_198->currentText().contains(u"中科院院士"_s)) << d->cbwy_198->currentText().toStdString();
-            d->Button2->click();   // unchanged: no question
+            EXPECT_TRUE(d->cbwy_198->currentText().contains(u"中科院院士"_s))
+                << d->cbwy_198->currentText().toStdString();
+            d->Button2->click(); // unchanged: no question
             EXPECT_FALSE(d->isVisible());
         });
         p->btnSave01->click();
@@ -318,7 +329,7 @@ TEST_F(CommitteeTest, LeavingMarksThePageOnlyThroughQuitAndAlwaysRecomputesTheCo
     MainForm->btn_page07->setText(u"第七页"_s);
     page([&](TFpage7 *p) {
         MainForm->DBGrid1->setEnabled(true);
-        p->close();   // the close box
+        p->close(); // the close box
         EXPECT_FALSE(p->isVisible());
     });
     EXPECT_FALSE(TMainForm::isPageComplete(MainForm->btn_page07));

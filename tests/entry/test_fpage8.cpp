@@ -65,10 +65,17 @@ protected:
     }
     void person(const QString &no, int order, const QString &name, const Fields &more = {})
     {
-        Fields row = {{u"ITEM_4"_s, kKey}, {u"ITEM_DQDM"_s, u"."_s}, {u"ITEM_NO"_s, no},
-                      {u"ITEM_187"_s, QString::number(order)}, {u"ITEM_180"_s, name}, {u"ITEM_181"_s, u"0"_s},
-                      {u"ITEM_182"_s, u"1970.03"_s}, {u"ITEM_183"_s, u"2"_s}, {u"ITEM_184"_s, u"3"_s},
-                      {u"ITEM_185"_s, u"青岚应用技术研究院"_s}, {u"ITEM_188"_s, u"0"_s}};
+        Fields row = {{u"ITEM_4"_s, kKey},
+                      {u"ITEM_DQDM"_s, u"."_s},
+                      {u"ITEM_NO"_s, no},
+                      {u"ITEM_187"_s, QString::number(order)},
+                      {u"ITEM_180"_s, name},
+                      {u"ITEM_181"_s, u"0"_s},
+                      {u"ITEM_182"_s, u"1970.03"_s},
+                      {u"ITEM_183"_s, u"2"_s},
+                      {u"ITEM_184"_s, u"3"_s},
+                      {u"ITEM_185"_s, u"青岚应用技术研究院"_s},
+                      {u"ITEM_188"_s, u"0"_s}};
         row.insert(more);
         add(u"cgwcr"_s, row);
     }
@@ -173,7 +180,7 @@ TEST_F(PersonsTest, AddEditAndDeleteKeepTheOrderOneToN)
         });
         expectSaved();
         p->Button3->click();
-        EXPECT_EQ(DM->QryCgwcr.fieldByName(u"ITEM_180"_s).asString(), u"周敏"_s);   // still selected
+        EXPECT_EQ(DM->QryCgwcr.fieldByName(u"ITEM_180"_s).asString(), u"周敏"_s); // still selected
         p->quit01->click();
     });
     QStringList list = stored();
@@ -206,7 +213,10 @@ TEST_F(PersonsTest, DeleteWritesTheRowItWasReadFromEvenWithDuplicateNumbers)
     record();
     person(u"1"_s, 1, u"甲"_s);
     person(u"2"_s, 2, u"乙"_s);
-    add(u"cgwcr"_s, {{u"ITEM_4"_s, kKey}, {u"ITEM_DQDM"_s, u"X"_s}, {u"ITEM_NO"_s, u"2"_s}, {u"ITEM_187"_s, u"1"_s},
+    add(u"cgwcr"_s, {{u"ITEM_4"_s, kKey},
+                     {u"ITEM_DQDM"_s, u"X"_s},
+                     {u"ITEM_NO"_s, u"2"_s},
+                     {u"ITEM_187"_s, u"1"_s},
                      {u"ITEM_180"_s, u"外地"_s}});
     start();
     page([&](TFpage8 *p) {
@@ -237,7 +247,7 @@ TEST_F(PersonsTest, TheCaptionAloneDecidesTheMode)
         dialog([&](TFinto8 *d) {
             EXPECT_EQ(d->windowTitle(), kEditCaption);
             EXPECT_EQ(d->edtry_180->text(), u"甲"_s);
-            d->Button2->click();   // unchanged: no question
+            d->Button2->click(); // unchanged: no question
             EXPECT_FALSE(d->isVisible());
         });
         p->Button3->click();
@@ -253,8 +263,8 @@ TEST_F(PersonsTest, EditOnAnEmptyListAdds)
     page([&](TFpage8 *p) {
         dialog([&](TFinto8 *d) {
             EXPECT_EQ(d->windowTitle(), kAddCaption);
-            d->edtry_185->setText(u"  "_s);   // only the preset employer, cleared
-            d->Button1->click();   // nothing typed: closes without a word
+            d->edtry_185->setText(u"  "_s); // only the preset employer, cleared
+            d->Button1->click();            // nothing typed: closes without a word
             EXPECT_FALSE(d->isVisible());
         });
         p->Button3->click();
@@ -283,7 +293,7 @@ TEST_F(PersonsTest, ThePersonsPageDecidesWhetherTheRecordIsComplete)
     });
     EXPECT_TRUE(TMainForm::isPageComplete(MainForm->btn_page08));
     EXPECT_EQ(MainForm->btn_page08->text(), u"成果完成人员名单"_s);
-    EXPECT_TRUE(MainForm->DBGrid1->isEnabled());   // the lock released on closing the page
+    EXPECT_TRUE(MainForm->DBGrid1->isEnabled()); // the lock released on closing the page
     MainForm->UpdatePageStatus();
     EXPECT_TRUE(TMainForm::isPageComplete(MainForm->btn_page08));
 }
@@ -331,7 +341,7 @@ TEST_F(PersonsTest, UpdatePersonPoolFromAnotherTable)
     src.fieldByName(u"ITEM_187"_s).setAsInteger(3);
     src.post();
     UpdatePersonPool(src);
-    UpdatePersonPool(src);   // the second time it overwrites its own copy
+    UpdatePersonPool(src); // the second time it overwrites its own copy
     EXPECT_EQ(stored(u"ITEM_180 ITEM_187"_s, u"cgwcrNew"_s), QStringList({u"陈静 3"_s}));
     EXPECT_FALSE(DM->TblwcrNew.filtered());
 }
@@ -482,8 +492,11 @@ TEST_F(PersonsTest, OpeningRenumbersItemNumbersOfTheRecordOnly)
     record();
     person(u"7"_s, 1, u"甲"_s);
     person(u"7"_s, 2, u"乙"_s);
-    add(u"cgwcr"_s, {{u"ITEM_4"_s, u"2011000002"_s}, {u"ITEM_DQDM"_s, u"."_s}, {u"ITEM_NO"_s, u"9"_s},
-                     {u"ITEM_187"_s, u"3"_s}, {u"ITEM_180"_s, u"他人"_s}});
+    add(u"cgwcr"_s, {{u"ITEM_4"_s, u"2011000002"_s},
+                     {u"ITEM_DQDM"_s, u"."_s},
+                     {u"ITEM_NO"_s, u"9"_s},
+                     {u"ITEM_187"_s, u"3"_s},
+                     {u"ITEM_180"_s, u"他人"_s}});
     start();
     page([](TFpage8 *p) { p->quit01->click(); });
     EXPECT_EQ(stored(u"ITEM_180 ITEM_NO"_s), QStringList({u"甲 1"_s, u"乙 2"_s, u"他人 9"_s}));
@@ -541,7 +554,7 @@ TEST_F(PersonsTest, StoredAcademicianTitlesRoundTrip)
         EXPECT_EQ(text(1), u"甲"_s);
         dialog([&](TFinto8 *d) {
             EXPECT_EQ(d->cbry_183->currentText(), u"1b  中科院院士"_s);
-            EXPECT_EQ(d->cbry_188->currentText(), u"0  否"_s);   // nothing stored: "no"
+            EXPECT_EQ(d->cbry_188->currentText(), u"0  否"_s); // nothing stored: "no"
             d->Button1->click();
         });
         expectSaved();
@@ -568,7 +581,7 @@ TEST_F(PersonsTest, TheEmployerPresetFitsItsField)
     start();
     page([&](TFpage8 *p) {
         dialog([&](TFinto8 *d) {
-            EXPECT_EQ(d->edtry_185->text(), longName.left(40));   // 79 bytes, no half character
+            EXPECT_EQ(d->edtry_185->text(), longName.left(40)); // 79 bytes, no half character
             fill(d, u"甲"_s);
             d->Button1->click();
         });
@@ -612,7 +625,7 @@ TEST_F(PersonsTest, TableListsRenumberAndDeleteTheRowsTheyShow)
     TableListPage page;
     page.load();
     EXPECT_EQ(page.rowCount(), 3);
-    page.renumber();   // the stored order
+    page.renumber(); // the stored order
     EXPECT_EQ(stored(u"PATENT_NAM ITEM_NO"_s, u"zlqk"_s, QString()),
               QStringList({u"甲 1"_s, u"他人 2"_s, u"乙 2"_s, u"丙 3"_s}));
     EXPECT_EQ(page.nextOrder(), 4);

@@ -1,14 +1,14 @@
 // The appraisal certificate page, opened through the main window's page
 // button over a seeded data folder.
 #include "data/dm.h"
-#include "support/fakeclock.h"
 #include "db/dataset.h"
 #include "entry/fpage9.h"
 #include "entry/pages.h"
 #include "platform/core/seams.h"
-#include "shell/mainform.h"
-#include "support/seededfolder.h"
 #include "seed_loader.h"
+#include "shell/mainform.h"
+#include "support/fakeclock.h"
+#include "support/seededfolder.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -33,12 +33,15 @@ const QString kLong = [] {
     return lines.join(u'\n');
 }();
 
-const Fields kCertificate = {
-    {u"ITEM_301"_s, u"鄂科鉴字[2010]第057号"_s}, {u"ITEM_302"_s, u"2010.09.18"_s},
-    {u"ITEM_13_2"_s, u"可在全省地级以上城市供水企业推广。"_s}, {u"ITEM_13_3"_s, u"1. 研究报告（课题组）\n2. 测试报告（省计量院）"_s},
-    {u"ITEM_133"_s, u"漏损定位误差小于1.5米。"_s}, {u"ITEM_303"_s, u"该成果总体达到国内领先水平。"_s}};
+const Fields kCertificate = {{u"ITEM_301"_s, u"鄂科鉴字[2010]第057号"_s},
+                             {u"ITEM_302"_s, u"2010.09.18"_s},
+                             {u"ITEM_13_2"_s, u"可在全省地级以上城市供水企业推广。"_s},
+                             {u"ITEM_13_3"_s, u"1. 研究报告（课题组）\n2. 测试报告（省计量院）"_s},
+                             {u"ITEM_133"_s, u"漏损定位误差小于1.5米。"_s},
+                             {u"ITEM_303"_s, u"该成果总体达到国内领先水平。"_s}};
 
-const QStringList kFields = {u"ITEM_301"_s, u"ITEM_302"_s, u"ITEM_13_2"_s, u"ITEM_13_3"_s, u"ITEM_133"_s, u"ITEM_303"_s};
+const QStringList kFields = {u"ITEM_301"_s,  u"ITEM_302"_s, u"ITEM_13_2"_s,
+                             u"ITEM_13_3"_s, u"ITEM_133"_s, u"ITEM_303"_s};
 
 class Page9Test : public testsupport::SeededFolderTest {
 protected:
@@ -81,7 +84,7 @@ TEST_F(Page9Test, LoadsTheCertificate)
         EXPECT_EQ(p->Mo_303->toPlainText(), u"该成果总体达到国内领先水平。"_s);
         EXPECT_EQ(p->PageControl1->count(), 4);
         EXPECT_EQ(p->PageControl1->tabText(2), u"评价委员会专家测试报告"_s);
-        p->Button2->click();   // nothing changed: no question
+        p->Button2->click(); // nothing changed: no question
         EXPECT_FALSE(p->isVisible());
     });
     // Another record: the memos hold nothing of the one before.
@@ -100,17 +103,20 @@ TEST_F(Page9Test, DateChecksRunInOrderAndFocusTheFailingPart)
     record(u"2010000001"_s, kCertificate);
     start(u"2010000001"_s);
     page([this](TFpage9 *p) {
-        const struct { const char *y, *m, *d, *message; QLineEdit *focus; } cases[] = {
-            {"1899", "13", "32", "非法月份!", p->edt_302_m},          // month before day before year
+        const struct {
+            const char *y, *m, *d, *message;
+            QLineEdit *focus;
+        } cases[] = {
+            {"1899", "13", "32", "非法月份!", p->edt_302_m}, // month before day before year
             {"1899", "0", "", "非法月份!", p->edt_302_m},
             {"1899", "12", "32", "非法日期!", p->edt_302_d},
             {"1899", "12", "x", "非法日期!", p->edt_302_d},
             {"1899", "5", "7", "评价日期年份不合法！", p->edt_302_y},
             {"2013", "5", "7", "评价日期年份不合法！", p->edt_302_y}, // next year
             {"20a0", "", "", "评价日期年份不合法！", p->edt_302_y},
-            {"1900", "5", "0", "日期非法!", p->edt_302_y},             // 1900 is allowed, day 0 is not
+            {"1900", "5", "0", "日期非法!", p->edt_302_y}, // 1900 is allowed, day 0 is not
             {"2011", "2", "30", "日期非法!", p->edt_302_y},
-            {"2011", "", "", "日期非法!", p->edt_302_y},               // only a year
+            {"2011", "", "", "日期非法!", p->edt_302_y}, // only a year
             {"", "3", "7", "日期非法!", p->edt_302_y},
         };
         for (const auto &c : cases) {
@@ -131,7 +137,7 @@ TEST_F(Page9Test, SaveWritesTheStoredForms)
     start(u"2010000001"_s);
     page([this](TFpage9 *p) {
         p->Edt_301->setText(u"鄂科鉴字[2005]第011号"_s);
-        date(p, "2005", " 3", "7 ");   // blanks around the parts are not stored
+        date(p, "2005", " 3", "7 "); // blanks around the parts are not stored
         p->Mo_13_2->setPlainText(u"推广\t措施"_s);
         p->Mo_13_3->setPlainText(u"文件\t\t目录"_s);
         p->Mo_133->setPlainText(u"测试报告"_s);
@@ -139,11 +145,10 @@ TEST_F(Page9Test, SaveWritesTheStoredForms)
         expectWarning(u"储存成功！"_s);
         p->btnSave01->click();
         EXPECT_EQ(shown(p), u"2005/03/07"_s);
-        EXPECT_EQ(p->Mo_13_3->toPlainText(), u"文件  目录"_s);   // the memo shows what was stored
+        EXPECT_EQ(p->Mo_13_3->toPlainText(), u"文件  目录"_s); // the memo shows what was stored
         EXPECT_TRUE(p->isVisible());
     });
-    EXPECT_EQ(stored(u"2010000001"_s),
-              u"鄂科鉴字[2005]第011号|2005.03.07|推广 措施|文件  目录|测试报告|评价 意见"_s);
+    EXPECT_EQ(stored(u"2010000001"_s), u"鄂科鉴字[2005]第011号|2005.03.07|推广 措施|文件  目录|测试报告|评价 意见"_s);
     EXPECT_TRUE(TMainForm::isPageComplete(MainForm->btn_page09));
     EXPECT_EQ(MainForm->btn_page09->text(), u"评价证书内容"_s);
 
@@ -163,7 +168,7 @@ TEST_F(Page9Test, LeavingAsksOnlyWhenTheControlsDifferFromTheRecord)
     const QString before = stored(u"2010000001"_s);
     const std::function<void(TFpage9 *)> changes[] = {
         [](TFpage9 *p) { p->edt_302_d->setText(u"19"_s); },
-        [](TFpage9 *p) { p->edt_302_m->clear(); },   // an incomplete date is a change too
+        [](TFpage9 *p) { p->edt_302_m->clear(); }, // an incomplete date is a change too
         [](TFpage9 *p) { p->Edt_301->setText(u"鄂科鉴字[2010]第058号"_s); },
         [](TFpage9 *p) { p->Mo_133->appendPlainText(u"复测合格。"_s); },
     };
@@ -237,7 +242,8 @@ TEST_F(Page9Test, ARefusedSaveOnLeavingKeepsThePageAndItsTexts)
         p->Button2->click();
         EXPECT_FALSE(p->isVisible());
     });
-    EXPECT_EQ(stored(u"2010000001"_s, {u"ITEM_302"_s, u"ITEM_303"_s}), u"2010.09.18|经审查，该成果创新性突出，建议推广。"_s);
+    EXPECT_EQ(stored(u"2010000001"_s, {u"ITEM_302"_s, u"ITEM_303"_s}),
+              u"2010.09.18|经审查，该成果创新性突出，建议推广。"_s);
     EXPECT_EQ(stored(u"2010000001"_s, {u"ITEM_13_2"_s}), kLong);
 }
 

@@ -13,13 +13,13 @@
 #include "support/seededfolder.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
-#include <QCoreApplication>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
@@ -232,7 +232,7 @@ TEST_F(HelpWindows, ItsButtonClosesItAndTheNextShowingStartsAtTheTop)
     // A text folder set after creation is read at the next showing.
     HelpWindow::setTextFolder(QString());
     THelpWcr late;
-    EXPECT_TRUE(late.Memo1->toPlainText().isEmpty());   // no resource linked into the tests
+    EXPECT_TRUE(late.Memo1->toPlainText().isEmpty()); // no resource linked into the tests
     HelpWindow::setTextFolder(kHelpFolder);
     late.show();
     EXPECT_TRUE(late.Memo1->toPlainText().contains(u"序号"_s));
@@ -249,11 +249,11 @@ protected:
         SeededFolderTest::SetUp();
         HelpWindow::setTextFolder(kHelpFolder);
         addOrganisation();
-        startWindows();   // every page and help window, the help buttons wired
+        startWindows(); // every page and help window, the help buttons wired
     }
     void TearDown() override
     {
-        SeededFolderTest::TearDown();   // every page and window goes with the main window
+        SeededFolderTest::TearDown(); // every page and window goes with the main window
         HelpWindow::setTextFolder(QString());
     }
 
@@ -316,7 +316,7 @@ TEST_F(HelpButtons, EachPageOpensTheWindowOfTheChosenCategoryOrNone)
                 expectHelp(r.applied, r.appliedFile);
             else if (!r.other.isEmpty())
                 expectHelp(r.other, r.otherFile);
-            b->click();   // an unexpected window fails the test
+            b->click(); // an unexpected window fails the test
             seams.verifyAllUsed();
         }
     }

@@ -29,7 +29,7 @@ protected:
     QString outbox = tmp.filePath(QStringLiteral("out"));
     FakeArchiver fake;
     std::vector<Asked> asked;
-    std::deque<std::pair<QString, int>> answers;   // expected text part -> answer
+    std::deque<std::pair<QString, int>> answers; // expected text part -> answer
     QDate today{2026, 12, 8};
     int progressCalls = 0;
 
@@ -70,7 +70,10 @@ protected:
         return t;
     }
 
-    static void add(const QString &folder, const QString &table, const Fields &values) { addRow(folder, table, values); }
+    static void add(const QString &folder, const QString &table, const Fields &values)
+    {
+        addRow(folder, table, values);
+    }
     void add(const QString &table, const Fields &values) { add(data, table, values); }
 
     // Every row of a table, each as field -> text, in table order.
@@ -92,19 +95,45 @@ protected:
     QList<Fields> rows(const QString &table) const { return rows(data, table); }
 
     // A record with one row in each sub-table.
-    void addRecord(const QString &folder, const QString &key, const QString &name, const QString &org, const QString &kind = "1")
+    void addRecord(const QString &folder, const QString &key, const QString &name, const QString &org,
+                   const QString &kind = "1")
     {
-        add(folder, QStringLiteral("kjcg"), {{"ITEM_4", key}, {"ITEM_DQDM", "."}, {"ITEM_3", name}, {"ITEM_9", org},
-                                             {"ITEM_CGLB", kind}, {"ITEM_121", "2005-03-01"}, {"ITEM_13", "第一行\r\n第二行\t制表"},
-                                             {"ITEM_45", "12.5"}, {"ITEM_51_2", "3"}, {"ITEM_SJDC", "0"},
-                                             {"TLinkManEm", "a@b.cn"}, {"ITEM_14", "\"引号开头;关键词"}});
-        add(folder, QStringLiteral("cgwcr"), {{"ITEM_4", key}, {"ITEM_DQDM", "."}, {"ITEM_187", "1"}, {"ITEM_180", name + "人"},
-                                              {"ITEM_181", "1"}, {"ITEM_186", "贡献\t大"}, {"ITEM_188", "1"}, {"ITEM_NO", "1"}});
-        add(folder, QStringLiteral("cgwcdw"), {{"ITEM_4", key}, {"ITEM_DQDM", "."}, {"ITEM_176", "1"}, {"ITEM_170", "协作单位"},
-                                               {"ITEM_175", "\"末列\t值"}});
-        add(folder, QStringLiteral("jdwyhmd"), {{"ITEM_4", key}, {"ITEM_DQDM", "."}, {"ITEM_190", "1"}, {"ITEM_192", "委员"}});
-        add(folder, QStringLiteral("zlqk"), {{"ITEM_4", key}, {"ITEM_DQDM", "."}, {"ITEM_NO", "1"}, {"PATENT_NO", "ZL" + key},
-                                             {"PATENT_NAM", "专利" + name}});
+        add(folder, QStringLiteral("kjcg"),
+            {{"ITEM_4", key},
+             {"ITEM_DQDM", "."},
+             {"ITEM_3", name},
+             {"ITEM_9", org},
+             {"ITEM_CGLB", kind},
+             {"ITEM_121", "2005-03-01"},
+             {"ITEM_13", "第一行\r\n第二行\t制表"},
+             {"ITEM_45", "12.5"},
+             {"ITEM_51_2", "3"},
+             {"ITEM_SJDC", "0"},
+             {"TLinkManEm", "a@b.cn"},
+             {"ITEM_14", "\"引号开头;关键词"}});
+        add(folder, QStringLiteral("cgwcr"),
+            {{"ITEM_4", key},
+             {"ITEM_DQDM", "."},
+             {"ITEM_187", "1"},
+             {"ITEM_180", name + "人"},
+             {"ITEM_181", "1"},
+             {"ITEM_186", "贡献\t大"},
+             {"ITEM_188", "1"},
+             {"ITEM_NO", "1"}});
+        add(folder, QStringLiteral("cgwcdw"),
+            {{"ITEM_4", key},
+             {"ITEM_DQDM", "."},
+             {"ITEM_176", "1"},
+             {"ITEM_170", "协作单位"},
+             {"ITEM_175", "\"末列\t值"}});
+        add(folder, QStringLiteral("jdwyhmd"),
+            {{"ITEM_4", key}, {"ITEM_DQDM", "."}, {"ITEM_190", "1"}, {"ITEM_192", "委员"}});
+        add(folder, QStringLiteral("zlqk"),
+            {{"ITEM_4", key},
+             {"ITEM_DQDM", "."},
+             {"ITEM_NO", "1"},
+             {"PATENT_NO", "ZL" + key},
+             {"PATENT_NAM", "专利" + name}});
     }
     void addMainRecord(const QString &key, const QString &name, const QString &org, const QString &kind = "1")
     {

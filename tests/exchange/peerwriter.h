@@ -44,10 +44,7 @@ inline QByteArray subLine(const QList<QByteArray> &row, bool lastIsFlag = false)
 
 // A persons line: every column but the last two by the rule plus a TAB, then
 // the flag; the order number stays home.
-inline QByteArray personLine(const QList<QByteArray> &row)
-{
-    return subLine(row.mid(0, row.size() - 1), true);
-}
+inline QByteArray personLine(const QList<QByteArray> &row) { return subLine(row.mid(0, row.size() - 1), true); }
 
 // An organisation line: the first values by the rule plus a TAB, the last
 // always between quotes.

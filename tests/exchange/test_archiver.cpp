@@ -1,6 +1,6 @@
+#include "arjbuild.h"
 #include "exchange/archiver.h"
 #include "exchange/arjoutput.h"
-#include "arjbuild.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,16 +44,17 @@ TEST_F(RealArj, PacksListsAndExtractsWithoutRegardToCase)
     QDir().mkpath(dst);
     writeFile(src + QStringLiteral("/KJCG.TXT"), "k\t\xB3\xC9\xB9\xFB\r\n");
     writeFile(src + QStringLiteral("/unit.txt"), "u\r\n");
-    qputenv("ARJ_SW", "-jm -g secret");   // would garble or change every run if honoured
+    qputenv("ARJ_SW", "-jm -g secret"); // would garble or change every run if honoured
     ArjArchiver arj;
     int ticks = 0;
     arj.setIdle([&] { ++ticks; });
     arj.pack(src, {QStringLiteral("KJCG.TXT"), QStringLiteral("UNIT.TXT")}, src + QStringLiteral("/cgsbqy.arj"));
     qunsetenv("ARJ_SW");
     ASSERT_TRUE(QFile::exists(src + QStringLiteral("/cgsbqy.arj")));
-    EXPECT_EQ(arj.list(src + QStringLiteral("/cgsbqy.arj")), (QStringList{QStringLiteral("KJCG.TXT"), QStringLiteral("UNIT.TXT")}));
+    EXPECT_EQ(arj.list(src + QStringLiteral("/cgsbqy.arj")),
+              (QStringList{QStringLiteral("KJCG.TXT"), QStringLiteral("UNIT.TXT")}));
 
-    writeFile(dst + QStringLiteral("/kjcg.txt"), "old");   // replaced, whatever its case
+    writeFile(dst + QStringLiteral("/kjcg.txt"), "old"); // replaced, whatever its case
     const QStringList names = arj.extract(src + QStringLiteral("/cgsbqy.arj"), dst);
     EXPECT_EQ(names.size(), 2);
     EXPECT_EQ(readFile(dst + QStringLiteral("/kjcg.txt")), QByteArray("k\t\xB3\xC9\xB9\xFB\r\n"));
@@ -79,7 +80,7 @@ TEST_F(RealArj, FailuresAreToldInChineseWithTheMember)
 {
     const QString pkg = tmp.filePath(QStringLiteral("broken.arj"));
     QByteArray bytes = testsupport::buildArj({{"KJCG.TXT", "abcdef"}, {"JDWYHMD.TXT", "committee"}});
-    bytes[bytes.size() - 7] = 'X';   // the second member's data no longer matches its check sum
+    bytes[bytes.size() - 7] = 'X'; // the second member's data no longer matches its check sum
     writeFile(pkg, bytes);
     ArjArchiver arj;
     const QString dst = tmp.filePath(QStringLiteral("dst"));
@@ -88,7 +89,9 @@ TEST_F(RealArj, FailuresAreToldInChineseWithTheMember)
         arj.extract(pkg, dst);
         FAIL() << "no error";
     } catch (const ArchiveError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("解压失败：文件JDWYHMD.TXT，该文件已损坏（校验和不符）。请向发送单位重新索取导入包。"));
+        EXPECT_EQ(
+            e.message(),
+            QStringLiteral("解压失败：文件JDWYHMD.TXT，该文件已损坏（校验和不符）。请向发送单位重新索取导入包。"));
     }
     EXPECT_TRUE(QDir(dst).entryList(QDir::Files).isEmpty());
 
@@ -99,25 +102,31 @@ TEST_F(RealArj, FailuresAreToldInChineseWithTheMember)
         missing.pack(tmp.path(), {QStringLiteral("A.TXT")}, tmp.filePath(QStringLiteral("x.arj")));
         FAIL() << "no error";
     } catch (const ArchiveError &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("找不到压缩程序“arj-not-installed”"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("找不到压缩程序“arj-not-installed”")))
+            << e.message().toStdString();
         EXPECT_TRUE(e.message().contains(QStringLiteral("Debian 软件包 arj"))) << e.message().toStdString();
     }
-    EXPECT_THROW(missing.pack(tmp.path(), {QStringLiteral("NOPE.TXT")}, tmp.filePath(QStringLiteral("x.arj"))), ArchiveError);
+    EXPECT_THROW(missing.pack(tmp.path(), {QStringLiteral("NOPE.TXT")}, tmp.filePath(QStringLiteral("x.arj"))),
+                 ArchiveError);
 }
 
 TEST(ArjMessages, NameTheMemberAtFaultFromTheOutput)
 {
-    const QByteArray crc = "ARJ32 v 3.10, Copyright (c) 1998-2004, ARJ Software Russia.\n\nProcessing archive: ../package.arj\n"
-                           "Extracting KJCG.TXT                  , Warning! Binary file from a different OS  OK        \n"
-                           "Extracting JDWYHMD.TXT               , Warning! Binary file from a different OS  CRC error!\n"
-                           "Extracting ZLQK.TXT                  OK        \n     3 file(s)\n\nFound     1 error(s)!\n";
+    const QByteArray crc =
+        "ARJ32 v 3.10, Copyright (c) 1998-2004, ARJ Software Russia.\n\nProcessing archive: ../package.arj\n"
+        "Extracting KJCG.TXT                  , Warning! Binary file from a different OS  OK        \n"
+        "Extracting JDWYHMD.TXT               , Warning! Binary file from a different OS  CRC error!\n"
+        "Extracting ZLQK.TXT                  OK        \n     3 file(s)\n\nFound     1 error(s)!\n";
     EXPECT_EQ(arjFailedMember(crc), "JDWYHMD.TXT");
     // Cut off after a member it finished: no member is blamed.
-    const QByteArray cut = "Extracting KJCG.TXT                  OK        \n\nError (25): Inappropriate ioctl for device\n\n"
-                           "Can't read file or unexpected end of file\n";
+    const QByteArray cut =
+        "Extracting KJCG.TXT                  OK        \n\nError (25): Inappropriate ioctl for device\n\n"
+        "Can't read file or unexpected end of file\n";
     EXPECT_EQ(arjFailedMember(cut), "");
-    EXPECT_EQ(arjFailure(ArjTask::Unpack, 2, cut), QStringLiteral("解压失败：压缩包不完整（文件在中途结束），可能在传送中损坏。请向发送单位重新索取导入包。"));
-    EXPECT_EQ(arjFailedMember("Adding    KJCG.TXT   \n"), "KJCG.TXT");   // packing, cut off
+    EXPECT_EQ(
+        arjFailure(ArjTask::Unpack, 2, cut),
+        QStringLiteral("解压失败：压缩包不完整（文件在中途结束），可能在传送中损坏。请向发送单位重新索取导入包。"));
+    EXPECT_EQ(arjFailedMember("Adding    KJCG.TXT   \n"), "KJCG.TXT"); // packing, cut off
     // A member name of any length is quoted by its head.
     const QString longName = arjFailure(ArjTask::Unpack, 3, "Extracting " + QByteArray(5000, 'N') + "  CRC error!\n");
     EXPECT_LT(longName.size(), 200);
@@ -132,7 +141,8 @@ TEST(ArjRoom, FreeSpaceDecidesBeforeUnpacking)
         checkUnpackRoom(members, 2000, 100 * mb, 0, true);
         FAIL() << "no error";
     } catch (const ArchiveError &e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("临时文件夹所在的磁盘只剩100.0 MB"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("临时文件夹所在的磁盘只剩100.0 MB")))
+            << e.message().toStdString();
     }
     // The destination on another disk needs the members once more.
     EXPECT_THROW(checkUnpackRoom(members, 2000, 200 * mb, 100 * mb, false), ArchiveError);

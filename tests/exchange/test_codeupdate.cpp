@@ -17,8 +17,9 @@ protected:
     QStringList released, reopened;
     CodeUpdater updater()
     {
-        return CodeUpdater(data, fake, prompt(), [this](const QString &t) { released << t; },
-                           [this](const QString &t) { reopened << t; });
+        return CodeUpdater(
+            data, fake, prompt(), [this](const QString &t) { released << t; },
+            [this](const QString &t) { reopened << t; });
     }
     QStringList lsbw()
     {
@@ -52,11 +53,12 @@ TEST_F(CodeUpdate, FromAPackageTheTableHoldsExactlyTheMemberRows)
     const QString pkg = outbox + "/lsbwb.arj";
     // The name is the last column: written as it is, never quoted, so a
     // name beginning with a quote arrives as written.
-    FakeArchiver::write(pkg, {{"lsbw.txt", db::gbk::encodeLossy(QStringLiteral("101\t国家部委一\r\n102\t\"带\"引号\r\n"))}});
+    FakeArchiver::write(pkg,
+                        {{"lsbw.txt", db::gbk::encodeLossy(QStringLiteral("101\t国家部委一\r\n102\t\"带\"引号\r\n"))}});
     CodeUpdater u = updater();
     EXPECT_FALSE(u.updateFromPackage(3, outbox + "/ZTFLB.ARJ"));
     EXPECT_EQ(texts().last(), QStringLiteral("请选择正确导入包,名字是LSBWB.ARJ!"));
-    ASSERT_TRUE(u.updateFromPackage(3, pkg));   // lower case is accepted
+    ASSERT_TRUE(u.updateFromPackage(3, pkg)); // lower case is accepted
     EXPECT_EQ(texts().last(), QStringLiteral("导入更新成功！"));
     EXPECT_EQ(lsbw(), (QStringList{"101 国家部委一", "102 \"带\"引号"}));
     EXPECT_EQ(released, QStringList{"LSBW.DBF"});
@@ -92,9 +94,9 @@ TEST_F(CodeUpdate, FromATableFile)
     add(other, "lsbw", {{"Bwdm", "201"}, {"Bwmc", "新部委"}});
     CodeUpdater u = updater();
 
-    EXPECT_FALSE(u.updateFromFile(3, other + "/XLSBW.DBF"));   // the name must follow a separator
+    EXPECT_FALSE(u.updateFromFile(3, other + "/XLSBW.DBF")); // the name must follow a separator
     EXPECT_EQ(texts().last(), QStringLiteral("请选择正确的文件（LSBW.DBF）！"));
-    EXPECT_FALSE(u.updateFromFile(3, data + "/lsbw.dbf"));     // the table itself
+    EXPECT_FALSE(u.updateFromFile(3, data + "/lsbw.dbf")); // the table itself
     EXPECT_EQ(lsbw(), QStringList{"001 旧部委"});
 
     // A file of that name with other columns, and one that is no table.
@@ -131,7 +133,8 @@ TEST_F(CodeUpdate, AReplacementWithAnotherLayoutIsRefused)
     auto fields = data::schemaFor("lsbw").fields;
     fields[0].width = 5;
     EXPECT_FALSE(offer("wide", fields));
-    EXPECT_TRUE(texts().last().startsWith(QStringLiteral("文件LSBW.DBF 的字段 Bwdm 是 C(5)，应为 C(3)，与代码表LSBW.DBF的格式不符")))
+    EXPECT_TRUE(texts().last().startsWith(
+        QStringLiteral("文件LSBW.DBF 的字段 Bwdm 是 C(5)，应为 C(3)，与代码表LSBW.DBF的格式不符")))
         << texts().last().toStdString();
     fields = data::schemaFor("lsbw").fields;
     fields[0].type = 'N';

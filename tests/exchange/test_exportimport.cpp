@@ -1,9 +1,9 @@
+#include "arjbuild.h"
 #include "exchange/archiver.h"
 #include "exchange/codeupdate.h"
 #include "exchange/exporter.h"
 #include "exchange/format.h"
 #include "exchange/importer.h"
-#include "arjbuild.h"
 #include "exchangefixture.h"
 #include "peerwriter.h"
 
@@ -18,8 +18,8 @@
 #include <sys/resource.h>
 
 using namespace exchange;
-using testsupport::Fields;
 using testsupport::FakeArchiver;
+using testsupport::Fields;
 
 namespace {
 
@@ -35,10 +35,18 @@ protected:
         ExchangeTest::SetUp();
         data::layOutDataFolder(source);
         add(source, QStringLiteral("zdxx"), {{"zddm", "item_181"}, {"xxdm", "2"}, {"xxmc", "女"}});
-        add(source, QStringLiteral("unit"), {{"item_9", "登记单位"}, {"unitcode", "9990001000"}, {"unitlevel", "1"},
-                                             {"studydirec", "说明\"一\"\r\n二"}, {"endlevel", "1"}});
-        add(source, QStringLiteral("unitexpert"), {{"unitcode", "9990001000"}, {"item_187", "1"}, {"item_180", "带头人"},
-                                                   {"item_181", "2"}, {"item_124_1", "01"}});
+        add(source, QStringLiteral("unit"),
+            {{"item_9", "登记单位"},
+             {"unitcode", "9990001000"},
+             {"unitlevel", "1"},
+             {"studydirec", "说明\"一\"\r\n二"},
+             {"endlevel", "1"}});
+        add(source, QStringLiteral("unitexpert"),
+            {{"unitcode", "9990001000"},
+             {"item_187", "1"},
+             {"item_180", "带头人"},
+             {"item_181", "2"},
+             {"item_124_1", "01"}});
     }
 
     // Exports the given source rows into the outbox.
@@ -93,7 +101,7 @@ TEST_F(ExportImport, ExportWritesTheSevenMembersInTheirLayouts)
     EXPECT_EQ(mains[1].values[22], "2005000007");
     EXPECT_EQ(mains[0].values[sjdc], "0");
     EXPECT_EQ(mains[0].values[11], gbk("第一行\r\n第二行\t制表"));
-    EXPECT_EQ(mains[0].values[105], "");   // TLinkManEm does not travel
+    EXPECT_EQ(mains[0].values[105], ""); // TLinkManEm does not travel
     EXPECT_TRUE(kjcg.contains("\t\"" + gbk("第一行\r\n第二行\t制表") + "\"\t"));
 
     // Persons: ITEM_188 last as a flag, ITEM_NO left out.
@@ -164,8 +172,8 @@ TEST_F(ExportImport, ImportIntoAnEmptyFolderGivesBackTheRecordsUnderNewKeys)
     const auto before = rows(source, "kjcg");
     const auto after = rows("kjcg");
     ASSERT_EQ(after.size(), 2);
-    EXPECT_EQ(after[0]["ITEM_4"], "2005000003");   // past the orphan's key: kept
-    EXPECT_EQ(after[1]["ITEM_4"], "2005000004");   // the year's largest key plus one
+    EXPECT_EQ(after[0]["ITEM_4"], "2005000003"); // past the orphan's key: kept
+    EXPECT_EQ(after[1]["ITEM_4"], "2005000004"); // the year's largest key plus one
     for (int i = 0; i < 2; ++i) {
         for (auto it = before[i].begin(); it != before[i].end(); ++it) {
             if (QStringList{"ITEM_4", "ITEM_SJDC", "NO", "TLINKMANEM"}.contains(it.key()))
@@ -174,10 +182,11 @@ TEST_F(ExportImport, ImportIntoAnEmptyFolderGivesBackTheRecordsUnderNewKeys)
         }
         EXPECT_EQ(after[i]["ITEM_DQDM"], ".");
     }
-    for (const QString &sub : {QStringLiteral("cgwcr"), QStringLiteral("cgwcdw"), QStringLiteral("jdwyhmd"), QStringLiteral("zlqk")}) {
+    for (const QString &sub :
+         {QStringLiteral("cgwcr"), QStringLiteral("cgwcdw"), QStringLiteral("jdwyhmd"), QStringLiteral("zlqk")}) {
         auto got = rows(sub);
         if (sub == QLatin1String("zlqk"))
-            got.removeFirst();   // the orphan
+            got.removeFirst(); // the orphan
         ASSERT_EQ(got.size(), 2) << sub.toStdString();
         EXPECT_EQ(got[0]["ITEM_4"], "2005000003");
         EXPECT_EQ(got[1]["ITEM_4"], "2005000004");
@@ -241,15 +250,17 @@ TEST_F(ExportImport, EmptyApprovalDateArrivesAsTodayAndPersonsMergeIntoThePool)
     im.save();
     const auto pool = rows("cgwcrNew");
     ASSERT_EQ(pool.size(), 1);
-    EXPECT_EQ(pool[0]["ITEM_185"], "");   // overwritten by the incoming person
+    EXPECT_EQ(pool[0]["ITEM_185"], ""); // overwritten by the incoming person
     EXPECT_EQ(pool[0]["ITEM_186"], QStringLiteral("贡献\t大"));
 }
 
 TEST_F(ExportImport, DuplicateQuestionsDeleteOrRename)
 {
-    add("kjcg", {{"ITEM_4", "2005000001"}, {"ITEM_DQDM", "."}, {"ITEM_3", "名'称X"}, {"ITEM_9", "单位"}, {"ITEM_CGLB", "1"}});
-    add("kjcg", {{"ITEM_4", "2005000002"}, {"ITEM_DQDM", "."}, {"ITEM_3", "旧成果"}, {"ITEM_9", "单位"}, {"ITEM_CGLB", "1"}});
-    addRecord(source, "2005000003", "名'称*", "单位");   // a pattern character means nothing
+    add("kjcg",
+        {{"ITEM_4", "2005000001"}, {"ITEM_DQDM", "."}, {"ITEM_3", "名'称X"}, {"ITEM_9", "单位"}, {"ITEM_CGLB", "1"}});
+    add("kjcg",
+        {{"ITEM_4", "2005000002"}, {"ITEM_DQDM", "."}, {"ITEM_3", "旧成果"}, {"ITEM_9", "单位"}, {"ITEM_CGLB", "1"}});
+    addRecord(source, "2005000003", "名'称*", "单位"); // a pattern character means nothing
     addRecord(source, "2005000004", "旧成果", "单位");
     addRecord(source, "2005000005", "名'称X", "单位");
     answer("是否全部选择", kYes);
@@ -262,7 +273,7 @@ TEST_F(ExportImport, DuplicateQuestionsDeleteOrRename)
     ASSERT_GE(rename, 0);
     EXPECT_NE(texts().last(), QStringLiteral("排重已经完成！"));
     EXPECT_EQ(im.summaryCount(), QStringLiteral("记录条数:2条；"));
-    EXPECT_EQ(rows("cgwcrtemp").size(), 2);   // the deleted record's persons went with it
+    EXPECT_EQ(rows("cgwcrtemp").size(), 2); // the deleted record's persons went with it
     im.renameStaged(rename, QStringLiteral("名'称Y"));
     EXPECT_EQ(im.checkDuplicates(), -1);
     EXPECT_EQ(texts().last(), QStringLiteral("排重已经完成！"));
@@ -299,7 +310,7 @@ TEST_F(ExportImport, OverwriteReplacesOnlyOnceTheNewRowsAreIn)
     addMainRecord("2005000001", "同名", "单位");
     addRecord(source, "2005000002", "同名", "单位");
     addRecord(source, "2005000003", "同名", "单位");
-    addRecord(source, "2005000009", "", "单位");   // no name: dropped, not counted
+    addRecord(source, "2005000009", "", "单位"); // no name: dropped, not counted
     addRecord(source, "2005000010", "新的", "单位");
     exportRows({0, 1, 2, 3});
     Importer im = importer();
@@ -312,7 +323,8 @@ TEST_F(ExportImport, OverwriteReplacesOnlyOnceTheNewRowsAreIn)
         keys << r["ITEM_3"] + "/" + r["ITEM_4"];
     // The first overwrote the old record, the second the first's copy.
     EXPECT_EQ(keys, (QStringList{"同名/2005000003", "新的/2005000004"}));
-    for (const QString &sub : {QStringLiteral("cgwcr"), QStringLiteral("cgwcdw"), QStringLiteral("jdwyhmd"), QStringLiteral("zlqk")}) {
+    for (const QString &sub :
+         {QStringLiteral("cgwcr"), QStringLiteral("cgwcdw"), QStringLiteral("jdwyhmd"), QStringLiteral("zlqk")}) {
         QStringList subKeys;
         for (const auto &r : rows(sub))
             subKeys << r["ITEM_4"];
@@ -336,13 +348,15 @@ TEST_F(ExportImport, AFailingRecordLeavesNoRowAndTheOthersAreSaved)
     loadPackage(im);
     im.save();
     EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [](const testsupport::Asked &a) {
-        return a.text.contains(QStringLiteral("成果“很长很长的成果名称”未能入库")) && a.caption == QStringLiteral("提示");
+        return a.text.contains(QStringLiteral("成果“很长很长的成果名称”未能入库"))
+               && a.caption == QStringLiteral("提示");
     }));
     QStringList names;
     for (const auto &r : rows("kjcg"))
         names << r["ITEM_3"];
     EXPECT_EQ(names, (QStringList{"短", "另"}));
-    for (const QString &sub : {QStringLiteral("cgwcr"), QStringLiteral("cgwcdw"), QStringLiteral("jdwyhmd"), QStringLiteral("zlqk")})
+    for (const QString &sub :
+         {QStringLiteral("cgwcr"), QStringLiteral("cgwcdw"), QStringLiteral("jdwyhmd"), QStringLiteral("zlqk")})
         EXPECT_EQ(rows(sub).size(), 2) << sub.toStdString();
     QStringList persons;
     for (const auto &r : rows("cgwcr"))
@@ -358,7 +372,11 @@ TEST_F(ExportImport, OverwriteKeepsTheOldRecordWhenTheNewOneCannotBeSaved)
     auto fields = data::schemaFor("zlqk").fields;
     fields[data::schemaFor("zlqk").indexOf(u"PATENT_NAM")].width = 10;
     db::TableFile::createFile(data + "/zlqk.dbf", fields);
-    add("kjcg", {{"ITEM_4", "2005000001"}, {"ITEM_DQDM", "."}, {"ITEM_3", "很长很长的成果名称"}, {"ITEM_9", "单位"}, {"ITEM_CGLB", "1"}});
+    add("kjcg", {{"ITEM_4", "2005000001"},
+                 {"ITEM_DQDM", "."},
+                 {"ITEM_3", "很长很长的成果名称"},
+                 {"ITEM_9", "单位"},
+                 {"ITEM_CGLB", "1"}});
     add("zlqk", {{"ITEM_4", "2005000001"}, {"ITEM_DQDM", "."}, {"PATENT_NAM", "旧专利"}});
     add("cgwcr", {{"ITEM_4", "2005000001"}, {"ITEM_DQDM", "."}, {"ITEM_180", "旧人"}});
     addRecord(source, "2005000002", "很长很长的成果名称", "单位");
@@ -397,13 +415,13 @@ TEST_F(ExportImport, AWriteFailingMidRecordTakesBackItsRows)
     const qint64 headerLength = quint8(head[8]) | (quint8(head[9]) << 8);
     const qint64 recordLength = quint8(head[10]) | (quint8(head[11]) << 8);
     const qint64 size = QFileInfo(mainFile).size();
-    ASSERT_EQ(size, headerLength + recordLength + 1);   // one row and the end mark
+    ASSERT_EQ(size, headerLength + recordLength + 1); // one row and the end mark
 
     rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
     auto *previous = std::signal(SIGXFSZ, SIG_IGN);
     rlimit tight = old;
-    tight.rlim_cur = rlim_t(size + recordLength);   // room for exactly one more row
+    tight.rlim_cur = rlim_t(size + recordLength); // room for exactly one more row
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
     im.save();
     setrlimit(RLIMIT_FSIZE, &old);
@@ -416,7 +434,8 @@ TEST_F(ExportImport, AWriteFailingMidRecordTakesBackItsRows)
     for (const auto &r : rows("kjcg"))
         names << r["ITEM_3"] + "/" + r["ITEM_4"];
     EXPECT_EQ(names, (QStringList{"原有/2004000001", "乙/2005000001"}));
-    for (const QString &sub : {QStringLiteral("cgwcr"), QStringLiteral("cgwcdw"), QStringLiteral("jdwyhmd"), QStringLiteral("zlqk")}) {
+    for (const QString &sub :
+         {QStringLiteral("cgwcr"), QStringLiteral("cgwcdw"), QStringLiteral("jdwyhmd"), QStringLiteral("zlqk")}) {
         QStringList keys;
         for (const auto &r : rows(sub))
             keys << r["ITEM_4"];
@@ -463,7 +482,8 @@ TEST_F(ExportImport, AFailedLoadWritesNothing)
     replaceMember("KJCG.TXT", member("KJCG.TXT").replace("2005'00002", "2005000002"));
     const QByteArray sound = member("KJCG.TXT");
     const auto &kjcgSchema = data::schemaFor("kjcg");
-    for (const auto &[column, value] : QList<QPair<const char16_t *, QByteArray>>{{u"ITEM_DQDM", "a'b"}, {u"ITEM_CGLB", "*"}}) {
+    for (const auto &[column, value] :
+         QList<QPair<const char16_t *, QByteArray>>{{u"ITEM_DQDM", "a'b"}, {u"ITEM_CGLB", "*"}}) {
         auto parsed = readExchangeText(sound, 106, "KJCG.TXT", LineStyle::TrailingTab);
         QByteArray text;
         for (int i = 0; i < parsed.size(); ++i) {
@@ -525,7 +545,8 @@ TEST_F(ExportImport, RedatingMovesTheRecordWithItsRows)
     EXPECT_TRUE(im.redate(staged[1], "2010"));
     EXPECT_EQ(rows("kjcgtemp")[0]["ITEM_4"], "2010000001");
     EXPECT_EQ(rows("kjcgtemp")[1]["ITEM_4"], "2010000002");
-    for (const QString &sub : {QStringLiteral("cgwcrtemp"), QStringLiteral("cgwcdwtemp"), QStringLiteral("jdwyhmdtemp"), QStringLiteral("zlqktemp")}) {
+    for (const QString &sub : {QStringLiteral("cgwcrtemp"), QStringLiteral("cgwcdwtemp"), QStringLiteral("jdwyhmdtemp"),
+                               QStringLiteral("zlqktemp")}) {
         EXPECT_EQ(rows(sub)[0]["ITEM_4"], "2010000001") << sub.toStdString();
         EXPECT_EQ(rows(sub)[1]["ITEM_4"], "2010000002") << sub.toStdString();
     }
@@ -563,7 +584,8 @@ TEST_F(ExportImport, RedatingThatFailsPartWayLeavesEveryStagingTableAsItWas)
         QFile f(db::resolveTablePath(data, table));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray head = f.read(12);
-        return QPair<qint64, qint64>(quint8(head[8]) | (quint8(head[9]) << 8), quint8(head[10]) | (quint8(head[11]) << 8));
+        return QPair<qint64, qint64>(quint8(head[8]) | (quint8(head[9]) << 8),
+                                     quint8(head[10]) | (quint8(head[11]) << 8));
     };
     const auto snapshot = [&] {
         QList<QByteArray> files;
@@ -604,7 +626,8 @@ TEST_F(ExportImport, RedatingThatFailsPartWayLeavesEveryStagingTableAsItWas)
     std::signal(SIGXFSZ, previous);
 
     EXPECT_FALSE(moved);
-    EXPECT_TRUE(texts().last().startsWith(QStringLiteral("成果“乙”（编号2006000001）的年份未能修改，暂存的数据已恢复原样：")))
+    EXPECT_TRUE(
+        texts().last().startsWith(QStringLiteral("成果“乙”（编号2006000001）的年份未能修改，暂存的数据已恢复原样：")))
         << texts().last().toStdString();
     EXPECT_EQ(asked.back().caption, QStringLiteral("提示"));
     EXPECT_EQ(keys(), keysBefore);
@@ -623,8 +646,11 @@ TEST_F(ExportImport, OldPackagesAreConvertedAndLoad)
 {
     addRecord(source, "2005000003", "甲", "单位");
     exportRows({0});
-    const QList<QPair<QString, QString>> old{{"KJCG", "KJCG.TXT"}, {"CGDW", "CGWCDW.TXT"}, {"CGWCR", "CGWCR.TXT"},
-                                             {"JDMD", "JDWYHMD.TXT"}, {"ZLQK", "ZLQK.TXT"}};
+    const QList<QPair<QString, QString>> old{{"KJCG", "KJCG.TXT"},
+                                             {"CGDW", "CGWCDW.TXT"},
+                                             {"CGWCR", "CGWCR.TXT"},
+                                             {"JDMD", "JDWYHMD.TXT"},
+                                             {"ZLQK", "ZLQK.TXT"}};
     QList<QPair<QString, QByteArray>> members;
     for (const auto &o : old)
         members.append({o.first + "12.txt", member(o.second)});
@@ -660,7 +686,7 @@ TEST_F(ExportImport, RealArjCarriesAPackageBetweenInstallations)
     ArjArchiver arj;
     ASSERT_TRUE(Exporter(source, arj, prompt()).exportRecords(outbox, {0, 1}));
     EXPECT_EQ(arj.list(package()), packageMembers());
-    EXPECT_EQ(QDir(outbox).entryList(QDir::Files), QStringList{"cgsbqy.arj"});   // no text files left
+    EXPECT_EQ(QDir(outbox).entryList(QDir::Files), QStringList{"cgsbqy.arj"}); // no text files left
     Importer im(data, arj, prompt());
     im.emptyStaging();
     ASSERT_TRUE(im.choosePackage(package()));
@@ -693,24 +719,47 @@ TEST_F(ExportImport, APackageAsAnotherInstallationWritesItArrivesWhole)
 {
     namespace peer = testsupport::peer;
     const QString memo = QStringLiteral("第一段\r\n第二段，\"引号\"\t制表\n单独换行");
-    const QByteArray kjcg =
-        peer::mainLine(peerRow("kjcg", {{"ITEM_4", "2005000003"}, {"ITEM_DQDM", "01"}, {"ITEM_3", "外单位成果"},
-                                        {"ITEM_9", "外单位"}, {"ITEM_CGLB", "2"}, {"ITEM_121", "2005-03-01"},
-                                        {"ITEM_13", memo}, {"ITEM_14", "\"引号开头;关键词"}, {"ITEM_126", "两行\n名称"},
-                                        {"ITEM_45", "12.5"}, {"TLinkManEm", "never@sent"}}));
-    const QByteArray orgs = peer::subLine(peerRow("cgwcdw", {{"ITEM_4", "2005000003"}, {"ITEM_DQDM", "01"}, {"ITEM_176", "1"},
-                                                             {"ITEM_170", "协作\n单位"}, {"ITEM_175", "\"末列引号"}}));
-    const QByteArray persons = peer::personLine(peerRow("cgwcr", {{"ITEM_4", "2005000003"}, {"ITEM_DQDM", "01"}, {"ITEM_187", "1"},
-                                                                  {"ITEM_180", "张三"}, {"ITEM_186", "贡献\t大"}, {"ITEM_188", "1"},
+    const QByteArray kjcg = peer::mainLine(peerRow("kjcg", {{"ITEM_4", "2005000003"},
+                                                            {"ITEM_DQDM", "01"},
+                                                            {"ITEM_3", "外单位成果"},
+                                                            {"ITEM_9", "外单位"},
+                                                            {"ITEM_CGLB", "2"},
+                                                            {"ITEM_121", "2005-03-01"},
+                                                            {"ITEM_13", memo},
+                                                            {"ITEM_14", "\"引号开头;关键词"},
+                                                            {"ITEM_126", "两行\n名称"},
+                                                            {"ITEM_45", "12.5"},
+                                                            {"TLinkManEm", "never@sent"}}));
+    const QByteArray orgs = peer::subLine(peerRow("cgwcdw", {{"ITEM_4", "2005000003"},
+                                                             {"ITEM_DQDM", "01"},
+                                                             {"ITEM_176", "1"},
+                                                             {"ITEM_170", "协作\n单位"},
+                                                             {"ITEM_175", "\"末列引号"}}));
+    const QByteArray persons = peer::personLine(peerRow("cgwcr", {{"ITEM_4", "2005000003"},
+                                                                  {"ITEM_DQDM", "01"},
+                                                                  {"ITEM_187", "1"},
+                                                                  {"ITEM_180", "张三"},
+                                                                  {"ITEM_186", "贡献\t大"},
+                                                                  {"ITEM_188", "1"},
                                                                   {"ITEM_NO", "9"}}));
-    const QByteArray committee = peer::subLine(peerRow("jdwyhmd", {{"ITEM_4", "2005000003"}, {"ITEM_DQDM", "01"}, {"ITEM_190", "1"},
-                                                                   {"ITEM_192", "委员"}, {"ITEM_199", "\"\"两个\"引号"}}));
-    const QByteArray patents = peer::subLine(peerRow("zlqk", {{"ITEM_4", "2005000003"}, {"ITEM_DQDM", "01"}, {"ITEM_NO", "1"},
-                                                              {"PATENT_NAM", "专利\n名称"}, {"PATENT_TY", "1"}}));
-    const QByteArray unit = peer::unitLine(peerRow("unit", {{"item_9", "外单位"}, {"unitcode", "1230001000"},
-                                                            {"studydirec", "说明\"一\"\r\n二"}}));
-    FakeArchiver::write(package(), {{"KJCG.TXT", kjcg}, {"CGWCDW.TXT", orgs}, {"CGWCR.TXT", persons},
-                                    {"JDWYHMD.TXT", committee}, {"ZLQK.TXT", patents}, {"UNIT.TXT", unit},
+    const QByteArray committee = peer::subLine(peerRow("jdwyhmd", {{"ITEM_4", "2005000003"},
+                                                                   {"ITEM_DQDM", "01"},
+                                                                   {"ITEM_190", "1"},
+                                                                   {"ITEM_192", "委员"},
+                                                                   {"ITEM_199", "\"\"两个\"引号"}}));
+    const QByteArray patents = peer::subLine(peerRow("zlqk", {{"ITEM_4", "2005000003"},
+                                                              {"ITEM_DQDM", "01"},
+                                                              {"ITEM_NO", "1"},
+                                                              {"PATENT_NAM", "专利\n名称"},
+                                                              {"PATENT_TY", "1"}}));
+    const QByteArray unit = peer::unitLine(
+        peerRow("unit", {{"item_9", "外单位"}, {"unitcode", "1230001000"}, {"studydirec", "说明\"一\"\r\n二"}}));
+    FakeArchiver::write(package(), {{"KJCG.TXT", kjcg},
+                                    {"CGWCDW.TXT", orgs},
+                                    {"CGWCR.TXT", persons},
+                                    {"JDWYHMD.TXT", committee},
+                                    {"ZLQK.TXT", patents},
+                                    {"UNIT.TXT", unit},
                                     {"EXPERT.TXT", gbk("1230001000\t1\t专家\t1\t\t01\t男\r\n")}});
     Importer im = importer();
     loadPackage(im);
@@ -772,7 +821,8 @@ TEST_F(ExportImport, AMemberTooLargeForAnyRealPackageIsRefusedBeforeUnpacking)
     write(package(), {{"KJCG.TXT", "k\r\n"}, {"JDWYHMD.TXT", "small", 0, 0, 1000000000u}});
     Importer im(data, arj, prompt());
     EXPECT_FALSE(im.choosePackage(package()));
-    EXPECT_TRUE(texts().last().contains(QStringLiteral("JDWYHMD.TXT解开后有953.7 MB，超过了允许的256.0 MB"))) << texts().last().toStdString();
+    EXPECT_TRUE(texts().last().contains(QStringLiteral("JDWYHMD.TXT解开后有953.7 MB，超过了允许的256.0 MB")))
+        << texts().last().toStdString();
     EXPECT_FALSE(im.hasPackage());
 
     // Members each within the limit but together past it.

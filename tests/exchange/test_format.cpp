@@ -1,6 +1,6 @@
+#include "arjbuild.h"
 #include "exchange/arjlist.h"
 #include "exchange/format.h"
-#include "arjbuild.h"
 #include "peerwriter.h"
 
 #include <QRandomGenerator>
@@ -67,8 +67,9 @@ TEST(ExchangeFormat, LineLayouts)
 // plain line is cleaned and trimmed.
 TEST(ExchangeFormat, RoundTripProperty)
 {
-    const QList<QByteArray> pieces{"\t", "\r", "\n", "\r\n", "\"", "\"\"", "a", " ", "\xB3\xC9\xB9\xFB",
-                                   "\xD6\x5F", "x\"y", "\x81\x40", "2005-03-01", ""};
+    const QList<QByteArray> pieces{
+        "\t",       "\r",   "\n",       "\r\n",       "\"", "\"\"", "a", " ", "\xB3\xC9\xB9\xFB",
+        "\xD6\x5F", "x\"y", "\x81\x40", "2005-03-01", ""};
     QRandomGenerator rng(20261208);
     for (int round = 0; round < 3000; ++round) {
         const int columns = 1 + rng.bounded(7);
@@ -80,7 +81,7 @@ TEST(ExchangeFormat, RoundTripProperty)
                 v += pieces[rng.bounded(pieces.size())];
             values << v;
         }
-        values[0] = "K" + values[0];   // rows never start blank
+        values[0] = "K" + values[0]; // rows never start blank
         for (LineStyle style : {LineStyle::TrailingTab, LineStyle::PlainLast, LineStyle::QuotedLast}) {
             const QByteArray line = formatLine(values, style);
             const int width = style == LineStyle::TrailingTab ? columns + 1 : columns;
@@ -102,13 +103,15 @@ TEST(ExchangeFormat, RoundTripProperty)
 TEST(ExchangeFormat, ReaderLinesAndPadding)
 {
     // A memo of two lines spans two lines of the file and comes back whole.
-    const QList<TextRow> rows = readExchangeText("a\t\"one\r\ntwo\"\tz\r\nb\tc\r\n", 3, QStringLiteral("T.TXT"), LineStyle::PlainLast);
+    const QList<TextRow> rows =
+        readExchangeText("a\t\"one\r\ntwo\"\tz\r\nb\tc\r\n", 3, QStringLiteral("T.TXT"), LineStyle::PlainLast);
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].values, (QList<QByteArray>{"a", "one\r\ntwo", "z"}));
     EXPECT_EQ(rows[1].line, 3);
     EXPECT_EQ(rows[1].values, (QList<QByteArray>{"b", "c", ""}));
     // Blank lines, lines of TABs and blanks, an empty file.
-    EXPECT_EQ(readExchangeText("a\tb\r\n\r\n  \r\n\t\t\t\r\nc\td", 2, QStringLiteral("T"), LineStyle::PlainLast).size(), 2);
+    EXPECT_EQ(readExchangeText("a\tb\r\n\r\n  \r\n\t\t\t\r\nc\td", 2, QStringLiteral("T"), LineStyle::PlainLast).size(),
+              2);
     EXPECT_TRUE(readExchangeText("", 2, QStringLiteral("T"), LineStyle::PlainLast).isEmpty());
     EXPECT_EQ(readOne("k\t\"\"\tx", 3), (QList<QByteArray>{"k", "", "x"}));
     EXPECT_EQ(readOne("k\tmid\"q\"uote", 2), (QList<QByteArray>{"k", "mid\"q\"uote"}));
@@ -131,7 +134,7 @@ TEST(ExchangeFormat, ReaderRefusesMalformedText)
     EXPECT_TRUE(extra.contains(QStringLiteral("CGWCR.TXT 第2行"))) << extra.toStdString();
     EXPECT_TRUE(extra.contains(QStringLiteral("有3个值"))) << extra.toStdString();
     EXPECT_FALSE(readError("a\t\"b\"\tc\r\n", 2, LineStyle::QuotedLast).isEmpty());
-    EXPECT_FALSE(readError("a\tb\t\r\n", 2).isEmpty());   // a TAB after the last value
+    EXPECT_FALSE(readError("a\tb\t\r\n", 2).isEmpty()); // a TAB after the last value
     const QString unclosed = readError("a\tb\tc\r\nc\t\"never\r\nclosed\tx\r\n", 3);
     EXPECT_TRUE(unclosed.contains(QStringLiteral("第2行"))) << unclosed.toStdString();
     EXPECT_TRUE(unclosed.contains(QStringLiteral("没有结束引号")));
@@ -146,7 +149,7 @@ TEST(ExchangeFormat, ReaderRefusesMalformedText)
 TEST(ExchangeFormat, ReadsWhatPeersWrite)
 {
     namespace peer = testsupport::peer;
-    const QByteArray gbkName("\xB3\xC9\xB9\xFB\xC3\xFB\xB3\xC6");   // 成果名称
+    const QByteArray gbkName("\xB3\xC9\xB9\xFB\xC3\xFB\xB3\xC6"); // 成果名称
     const QList<QList<QByteArray>> subRows{
         {"2005000001", ".", "1", "one\nline\nends", "a\tb", "\"lead", gbkName, "\"odd last"},
         {"2005000001", ".", "2", "mid\"quote", "", "memo\r\nof two lines", "x", "\"\"even\" last"},
@@ -159,12 +162,13 @@ TEST(ExchangeFormat, ReadsWhatPeersWrite)
     ASSERT_EQ(rows.size(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(rows[i].values, subRows[i]) << i;
-    EXPECT_EQ(rows[2].line, 4);   // the memo of row 2 spans two lines
+    EXPECT_EQ(rows[2].line, 4); // the memo of row 2 spans two lines
 
     // The main-record file leaves the table's last column out; the persons
     // file its order number, writing the flag last.
     QList<QByteArray> main{"1", "\"q", gbkName, "two\r\nlines", "last written", "not written"};
-    const QList<TextRow> mains = readExchangeText(peer::mainLine(main), 6, QStringLiteral("KJCG.TXT"), LineStyle::TrailingTab);
+    const QList<TextRow> mains =
+        readExchangeText(peer::mainLine(main), 6, QStringLiteral("KJCG.TXT"), LineStyle::TrailingTab);
     ASSERT_EQ(mains.size(), 1);
     main.last() = "";
     EXPECT_EQ(mains[0].values, main);
@@ -174,8 +178,9 @@ TEST(ExchangeFormat, ReadsWhatPeersWrite)
     EXPECT_EQ(persons[0].values, (QList<QByteArray>{"2005000001", ".", "1", "\"x", "0", ""}));
 
     // The organisation file: its last value always quoted, across lines.
-    const QList<TextRow> units = readExchangeText(peer::unitLine({"01", "a\tb", "say \"hi\"\r\nbye"}) + peer::unitLine({"02", "", ""}),
-                                                  3, QStringLiteral("UNIT.TXT"), LineStyle::QuotedLast);
+    const QList<TextRow> units =
+        readExchangeText(peer::unitLine({"01", "a\tb", "say \"hi\"\r\nbye"}) + peer::unitLine({"02", "", ""}), 3,
+                         QStringLiteral("UNIT.TXT"), LineStyle::QuotedLast);
     ASSERT_EQ(units.size(), 2);
     EXPECT_EQ(units[0].values, (QList<QByteArray>{"01", "a\tb", "say \"hi\"\r\nbye"}));
     EXPECT_EQ(units[1].values, (QList<QByteArray>{"02", "", ""}));
@@ -196,15 +201,22 @@ TEST(ArjMemberList, RefusesUnsafeOrDamagedArchives)
     using testsupport::ArjEntry;
     using testsupport::buildArj;
     const QList<QList<ArjEntry>> bad{
-        {{"sub/KJCG.TXT", "x"}},  {{"..\\KJCG.TXT", "x"}}, {{"..", "x"}},          {{".profile", "x"}},
-        {{"C:KJCG.TXT", "x"}},    {{"/etc/passwd", "x"}},  {{"KJCG.TXT", "x"}, {"kjcg.txt", "y"}},
-        {{"DIR", "", 3}},         {{"A.TXT", "x", 0, 0x01}}, {{"", "x"}},
+        {{"sub/KJCG.TXT", "x"}},
+        {{"..\\KJCG.TXT", "x"}},
+        {{"..", "x"}},
+        {{".profile", "x"}},
+        {{"C:KJCG.TXT", "x"}},
+        {{"/etc/passwd", "x"}},
+        {{"KJCG.TXT", "x"}, {"kjcg.txt", "y"}},
+        {{"DIR", "", 3}},
+        {{"A.TXT", "x", 0, 0x01}},
+        {{"", "x"}},
     };
     for (const auto &entries : bad)
         EXPECT_THROW(listArjMembers(buildArj(entries)), ArchiveError) << entries.first().name.toStdString();
 
     const QByteArray good = buildArj({{"KJCG.TXT", "abcdef"}});
-    EXPECT_THROW(listArjMembers(good.left(good.size() - 8)), ArchiveError);   // data cut off
+    EXPECT_THROW(listArjMembers(good.left(good.size() - 8)), ArchiveError); // data cut off
     QByteArray crcBroken = good;
     crcBroken[10] = char(crcBroken[10] ^ 1);
     EXPECT_THROW(listArjMembers(crcBroken), ArchiveError);

@@ -13,14 +13,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QMenu>
-#include <QGuiApplication>
 #include <QDate>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
-#include <QInputMethodEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ TEST(RecordPageHelpers, CodesDatesAndFigures)
 {
     EXPECT_EQ(codePart(u"3  国内领先"_s), u"3"_s);
     EXPECT_EQ(codePart(u" "_s), QString());
-    EXPECT_EQ(codePart(u" TP311 "_s), u"TP311"_s);   // a typed code without a name
+    EXPECT_EQ(codePart(u" TP311 "_s), u"TP311"_s); // a typed code without a name
     EXPECT_EQ(padTwo(u" 3"_s), u"03"_s);
     EXPECT_EQ(padTwo(u"11"_s), u"11"_s);
     EXPECT_TRUE(isValidYear(u"1949"_s));
@@ -106,7 +106,7 @@ TEST(RecordPageHelpers, FigureEditsRefuseKeysVisiblyAndJudgeWhatIsLeft)
     money->setFocus();
     other->setFocus();
     EXPECT_EQ(judged, 1);
-    money->setText(u"1.2.3"_s);   // set by the program: the page judges it itself
+    money->setText(u"1.2.3"_s); // set by the program: the page judges it itself
     money->setFocus();
     other->setFocus();
     EXPECT_EQ(judged, 1);
@@ -121,14 +121,15 @@ TEST(RecordPageHelpers, FigureEditsRefuseKeysVisiblyAndJudgeWhatIsLeft)
 TEST(RecordPageHelpers, OneBoxAtATimeLeavesOtherPanelsAlone)
 {
     QWidget form;
-    auto *a = new CodePanel(&form, u"PL_a"_s, CodePanel::CheckBoxes, u"cb_a_"_s, {{u"01"_s, u"甲"_s}, {u"02"_s, u"乙"_s}}, 2);
+    auto *a =
+        new CodePanel(&form, u"PL_a"_s, CodePanel::CheckBoxes, u"cb_a_"_s, {{u"01"_s, u"甲"_s}, {u"02"_s, u"乙"_s}}, 2);
     auto *b = new CodePanel(&form, u"PL_b"_s, CodePanel::CheckBoxes, u"cb_b_"_s, {{u"01"_s, u"丙"_s}}, 1,
                             {{u"01"_s, u"Cb_b_01"_s}});
     a->setOneAtATime(&form);
     EXPECT_EQ(b->box(u"01"_s)->objectName(), u"Cb_b_01"_s);
     b->box(u"01"_s)->setChecked(true);
     a->box(u"01"_s)->setChecked(true);
-    a->box(u"02"_s)->setChecked(true);   // by code, as a load does
+    a->box(u"02"_s)->setChecked(true); // by code, as a load does
     EXPECT_FALSE(a->box(u"01"_s)->isChecked());
     EXPECT_TRUE(a->box(u"02"_s)->isChecked());
     EXPECT_TRUE(b->box(u"01"_s)->isChecked());
@@ -166,7 +167,7 @@ TEST(GbkLengthValidator, APasteInsideAFullEditKeepsItsBeginningAndTheTextAround)
     // Five bytes free: two double-byte characters, the odd byte left unused.
     EXPECT_EQ(edit.text(), u"A科技B"_s);
     EXPECT_EQ(edit.cursorPosition(), 3);
-    edit.paste();   // full: nothing more goes in, nothing is lost
+    edit.paste(); // full: nothing more goes in, nothing is lost
     EXPECT_EQ(edit.text(), u"A科技B"_s);
 }
 

@@ -42,8 +42,12 @@ protected:
     void leader(const QString &no, const QString &name, const QString &unitCode = u"9990001000"_s,
                 const QString &birth = u"1968.04"_s)
     {
-        add(u"unitexpert"_s, {{u"unitcode"_s, unitCode}, {u"item_187"_s, no}, {u"item_180"_s, name},
-                              {u"item_181"_s, u"0"_s}, {u"item_182"_s, birth}, {u"item_124_1"_s, u"05"_s},
+        add(u"unitexpert"_s, {{u"unitcode"_s, unitCode},
+                              {u"item_187"_s, no},
+                              {u"item_180"_s, name},
+                              {u"item_181"_s, u"0"_s},
+                              {u"item_182"_s, birth},
+                              {u"item_124_1"_s, u"05"_s},
                               {u"item_186"_s, name + u"的研究方向"_s}});
     }
     // Every row of the table file in physical order: the fields joined by
@@ -84,8 +88,8 @@ protected:
             return answer;
         });
     }
-    static void fill(TFinto11 *d, const QString &name, const QString &year, const QString &month,
-                     int sex = 0, int field = 1, const QString &note = u"高分子材料"_s)
+    static void fill(TFinto11 *d, const QString &name, const QString &year, const QString &month, int sex = 0,
+                     int field = 1, const QString &note = u"高分子材料"_s)
     {
         d->edtry_180->setText(name);
         d->cbry_181->setCurrentIndex(sex);
@@ -116,14 +120,14 @@ TEST_F(LeadersTest, AddingToAnEmptyListNumbersFromOneAndWritesTheOwnUnitCode)
             EXPECT_EQ(d->windowTitle(), kAdd);
             EXPECT_EQ(d->cbry_181->currentIndex(), -1);
             EXPECT_EQ(d->cbry_124_1->currentIndex(), -1);
-            EXPECT_EQ(d->cbry_181->count(), 2);   // no blank item
+            EXPECT_EQ(d->cbry_181->count(), 2); // no blank item
             fill(d, u"  王建国 "_s, u"1965"_s, u"3"_s, 0, 1);
             message(u"储存成功！"_s);
             d->Button1->click();
             EXPECT_FALSE(d->isVisible());
             EXPECT_EQ(d->edtry_180->text() + d->edtry_186->text(), QString());
         });
-        p->editClick();   // the handler as such: its button is off
+        p->editClick(); // the handler as such: its button is off
         EXPECT_TRUE(p->Button1->isEnabled() && p->Button3->isEnabled());
 
         dialog([this](TFinto11 *d) {
@@ -167,14 +171,15 @@ TEST_F(LeadersTest, NewNumberSkipsPastATakenNumberAndOtherUnitsStayHidden)
         p->Button2->click();
     });
     // Row count 2 + 1 is taken: the next number is one past the largest.
-    EXPECT_EQ(stored(), u"O'Neil*|1|赵立新/O'Neil*|3|孙志刚/1234567890|1|外单位专家/O'Neil|2|前缀单位专家/9990001000|4|周海燕"_s);
+    EXPECT_EQ(stored(),
+              u"O'Neil*|1|赵立新/O'Neil*|3|孙志刚/1234567890|1|外单位专家/O'Neil|2|前缀单位专家/9990001000|4|周海燕"_s);
 }
 
 TEST_F(LeadersTest, EditingLoadsTheSelectedRowAndWritesItBackInPlace)
 {
     unit();
     leader(u"1"_s, u"赵立新"_s);
-    leader(u"2"_s, u"孙志刚"_s, u"9990001000"_s, u"1959.3"_s);   // a month stored with one digit
+    leader(u"2"_s, u"孙志刚"_s, u"9990001000"_s, u"1959.3"_s); // a month stored with one digit
     leader(u"3"_s, u"吴敏"_s);
     start();
     list([this](TFpage11 *p) {
@@ -186,7 +191,7 @@ TEST_F(LeadersTest, EditingLoadsTheSelectedRowAndWritesItBackInPlace)
             EXPECT_EQ(d->cbry_124_1->currentText().left(2), u"05"_s);
             EXPECT_EQ(d->Edt_both_1->text() + u"|"_s + d->edt_both_2->text(), u"1959|3"_s);
             EXPECT_EQ(d->Edit1->text(), QString());
-            d->edtry_180->setText(u" 孙志刚"_s);   // kept as typed when editing
+            d->edtry_180->setText(u" 孙志刚"_s); // kept as typed when editing
             d->cbry_181->setCurrentIndex(1);
             message(u"储存成功！"_s);
             d->Button1->click();
@@ -282,7 +287,7 @@ TEST_F(LeadersTest, ChecksRunInOrderAndBirthYearsRunFrom1900ToThisYear)
                 }
                 d->edtry_180->clear();
                 d->edtry_186->clear();
-                d->Button2->click();   // empty name and note: no question
+                d->Button2->click(); // empty name and note: no question
             });
             p->Button2->click();
         }
@@ -358,7 +363,7 @@ TEST_F(LeadersTest, LeavingAsksOnlyWhenNameSexNoteBirthOrResearchFieldChanged)
 
         // A changed note, answered Yes, is stored.
         dialog([this](TFinto11 *d) {
-            EXPECT_EQ(d->Edit1->text(), QString());   // the marker starts empty again
+            EXPECT_EQ(d->Edit1->text(), QString()); // the marker starts empty again
             d->edtry_186->setText(u"光纤传感"_s);
             message(u"记录已更改，是否保存后退出？"_s, platform::Yes);
             message(u"储存成功！"_s);

@@ -4,13 +4,13 @@
 #include "db/dataset.h"
 #include "entry/formnew.h"
 #include "entry/formtree.h"
-#include "forms/gbkvalidator.h"
 #include "entry/recordpage.h"
 #include "entry/treeflags.h"
+#include "forms/dbgrid.h"
+#include "forms/gbkvalidator.h"
 #include "organisation/fpage11.h"
 #include "organisation/fpage4a.h"
 #include "organisation/unittexts.h"
-#include "forms/dbgrid.h"
 #include "shell/formwel.h"
 #include "shell/mainform.h"
 #include "support/seededfolder.h"
@@ -32,21 +32,34 @@ namespace {
 using testsupport::Cells;
 
 // Fifty double-byte characters: the shortest introduction the page takes.
-const QString kIntroduction = u"青岚应用技术研究院创建于一九五八年，是以应用研究为主的综合性科研机构，设有十二个研究所和三个国家级工程中心。"_s.left(50);
+const QString kIntroduction =
+    u"青岚应用技术研究院创建于一九五八年，是以应用研究为主的综合性科研机构，设有十二个研究所和三个国家级工程中心。"_s
+        .left(50);
 
 Cells completeUnit()
 {
-    return {{u"item_9"_s, u"青岚应用技术研究院"_s},   {u"item_420"_s, u"40011235-7"_s},
-            {u"item_37"_s, u"武汉市洪山区珞喻路129号"_s}, {u"item_38"_s, u"430072"_s},
-            {u"item_39"_s, u"027-87654321"_s},          {u"item_40"_s, u"027-87654322"_s},
-            {u"item_60"_s, u"www.qlyy.ac.cn"_s},        {u"item_41"_s, u"科技处"_s},
-            {u"item_41_2"_s, u"027-87654300"_s},        {u"item_61"_s, u"kjc@qlyy.ac.cn"_s},
-            {u"item_62"_s, u"3"_s},                     {u"item_41_3"_s, u"05"_s},
-            {u"item_163"_s, u"1"_s},                    {u"item_64"_s, u"42"_s},
-            {u"item_124_2"_s, u"0101 ;0302 ;"_s},       {u"item_15_1"_s, u"1101410 ;"_s},
-            {u"item_124_1"_s, u"01 ;"_s},               {u"item_15"_s, u"110 ;11014 ;"_s},
-            {u"unitintrod"_s, kIntroduction},           {u"advantage"_s, u"集成电路设计与测试"_s},
-            {u"studydirec"_s, u"重点发展微电子方向"_s},   {u"unitcode"_s, u"9990001000"_s}};
+    return {{u"item_9"_s, u"青岚应用技术研究院"_s},
+            {u"item_420"_s, u"40011235-7"_s},
+            {u"item_37"_s, u"武汉市洪山区珞喻路129号"_s},
+            {u"item_38"_s, u"430072"_s},
+            {u"item_39"_s, u"027-87654321"_s},
+            {u"item_40"_s, u"027-87654322"_s},
+            {u"item_60"_s, u"www.qlyy.ac.cn"_s},
+            {u"item_41"_s, u"科技处"_s},
+            {u"item_41_2"_s, u"027-87654300"_s},
+            {u"item_61"_s, u"kjc@qlyy.ac.cn"_s},
+            {u"item_62"_s, u"3"_s},
+            {u"item_41_3"_s, u"05"_s},
+            {u"item_163"_s, u"1"_s},
+            {u"item_64"_s, u"42"_s},
+            {u"item_124_2"_s, u"0101 ;0302 ;"_s},
+            {u"item_15_1"_s, u"1101410 ;"_s},
+            {u"item_124_1"_s, u"01 ;"_s},
+            {u"item_15"_s, u"110 ;11014 ;"_s},
+            {u"unitintrod"_s, kIntroduction},
+            {u"advantage"_s, u"集成电路设计与测试"_s},
+            {u"studydirec"_s, u"重点发展微电子方向"_s},
+            {u"unitcode"_s, u"9990001000"_s}};
 }
 
 class OrgPageTest : public testsupport::SeededFolderTest {
@@ -149,8 +162,8 @@ TEST(OrgCodeLists, PackAndUnpack)
 TEST(OrgCodeLists, PostcodeIsSixDigits)
 {
     EXPECT_TRUE(IsPostcode(u"430072"_s));
-    for (const QString &bad : {u"$1E240"_s, u"-12345"_s, u"+12345"_s, u" 43007"_s, u"43007"_s, u"4300721"_s,
-                               u"４３００７２"_s})
+    for (const QString &bad :
+         {u"$1E240"_s, u"-12345"_s, u"+12345"_s, u" 43007"_s, u"43007"_s, u"4300721"_s, u"４３００７２"_s})
         EXPECT_FALSE(IsPostcode(bad)) << bad.toStdString();
 }
 
@@ -220,7 +233,7 @@ TEST_F(OrgPageTest, UnpackEmptiesStaleSlotsAndTakesCodesLiterally)
 
 TEST_F(OrgPageTest, ChecksRunInScreenOrderWithExactMessages)
 {
-    seams.onModal(u"Fpage4a"_s, [](QDialog *) { return 0; });   // a half row: the page comes first
+    seams.onModal(u"Fpage4a"_s, [](QDialog *) { return 0; }); // a half row: the page comes first
     startLoaded({{u"item_9"_s, u"旧名称"_s}});
     page->show();
     fillValid();
@@ -232,7 +245,8 @@ TEST_F(OrgPageTest, ChecksRunInScreenOrderWithExactMessages)
     const QList<Rule> rules = {
         {[&] { page->Edt_41_2->clear(); }, u"\"联系部门电话\"不能为空！"_s, page->Edt_41_2},
         {[&] { page->Edt_41->clear(); }, u"\"联系部门\"不能为空！"_s, page->Edt_41},
-        {[&] { page->Memo3->setPlainText(kIntroduction.left(49) + u"   "_s); }, u"\"单位简介\"内容不得小于50字！"_s, page->Memo3},
+        {[&] { page->Memo3->setPlainText(kIntroduction.left(49) + u"   "_s); }, u"\"单位简介\"内容不得小于50字！"_s,
+         page->Memo3},
         {[&] { page->Memo3->clear(); }, u"\"单位简介\"不能为空！"_s, page->Memo3},
         {[&] { page->Edt_40->clear(); }, u"\"单位传真\"不能为空！"_s, page->Edt_40},
         {[&] { page->Edt_39->clear(); }, u"\"单位电话\"不能为空！"_s, page->Edt_39},
@@ -293,7 +307,7 @@ TEST_F(OrgPageTest, EveryEditIsLimitedToItsFieldWidth)
 {
     startLoaded();
     const QList<QPair<QLineEdit *, int>> widths = {
-        {page->edt_9, 140}, {page->edt_420, 10}, {page->Edt_37, 100}, {page->Edt_38, 6},   {page->Edt_39, 30},
+        {page->edt_9, 140}, {page->edt_420, 10}, {page->Edt_37, 100}, {page->Edt_38, 6},    {page->Edt_39, 30},
         {page->Edt_40, 30}, {page->Edt_60, 100}, {page->Edt_41, 20},  {page->Edt_41_2, 30}, {page->Edt_61, 80}};
     for (const auto &[edit, bytes] : widths) {
         auto *v = qobject_cast<const GbkLengthValidator *>(edit->validator());
@@ -301,7 +315,7 @@ TEST_F(OrgPageTest, EveryEditIsLimitedToItsFieldWidth)
         EXPECT_EQ(v->maxBytes(), bytes) << edit->objectName().toStdString();
         edit->clear();
         edit->setFocus();
-        edit->insert(QString(bytes / 2 + 1, QChar(0x79d1)));   // one double-byte character too many
+        edit->insert(QString(bytes / 2 + 1, QChar(0x79d1))); // one double-byte character too many
         EXPECT_EQ(edit->text(), QString(bytes / 2, QChar(0x79d1))) << edit->objectName().toStdString();
     }
     for (int n = 0; n < 40; ++n)
@@ -315,9 +329,8 @@ TEST_F(OrgPageTest, ShortItemsShowAllTheyHold)
     startLoaded();
     page->show();
     QCoreApplication::processEvents();
-    const QList<QPair<QLineEdit *, QString>> full = {{page->Edt_41, QString(10, QChar(0x79d1))},
-                                                     {page->edt_420, u"40011235-7"_s},
-                                                     {page->Edt_38, u"888888"_s}};
+    const QList<QPair<QLineEdit *, QString>> full = {
+        {page->Edt_41, QString(10, QChar(0x79d1))}, {page->edt_420, u"40011235-7"_s}, {page->Edt_38, u"888888"_s}};
     for (const auto &[edit, text] : full) {
         edit->setText(text);
         // The frame and the edit's own margins take a few pixels each side.
@@ -342,11 +355,11 @@ TEST_F(OrgPageTest, SaveWritesTheStoredForms)
         pick(page->cb_64, u"42"_s);
         page->lists[0].edits[0]->setText(u"0101  微电子技术"_s);
         page->lists[0].edits[2]->setText(u"0302  空中管制技术"_s);
-        page->lists[3].edits[4]->setText(u"11014"_s);   // typed, no blank
+        page->lists[3].edits[4]->setText(u"11014"_s); // typed, no blank
         expectWarning(u"储存成功！"_s);
         page->btnSave01->click();
         EXPECT_TRUE(page->Edit1->text().isEmpty());
-        page->quit01->click();   // saved: no question
+        page->quit01->click(); // saved: no question
         return 1;
     });
     start();
@@ -505,7 +518,7 @@ TEST_F(OrgPageTest, FirstStartAsksForTheOrganisationAndKeepsCommandsOffWhileEmpt
         EXPECT_EQ(page->focusWidget(), page->Edt_37);
         fillValid();
         expectQuestion(platform::No);
-        page->quit01->click();   // valid but not stored: may leave
+        page->quit01->click(); // valid but not stored: may leave
         EXPECT_FALSE(page->isVisible());
         return 1;
     });
@@ -523,11 +536,12 @@ TEST_F(OrgPageTest, FirstStartAsksForTheOrganisationAndKeepsCommandsOffWhileEmpt
     // unfilled after a question, writing nothing.
     seams.onModal(u"Fpage4a"_s, [this](QDialog *) {
         const auto leaveQuestion = [this](int answer) {
-            seams.expectMessage(u"单位情况尚未填写完整，现在退出将不储存任何内容"_s, [answer](const platform::MessageCall &c) {
-                EXPECT_EQ(c.caption, u"请注意！"_s);
-                EXPECT_EQ(c.buttons, platform::Yes | platform::No);
-                return answer;
-            });
+            seams.expectMessage(u"单位情况尚未填写完整，现在退出将不储存任何内容"_s,
+                                [answer](const platform::MessageCall &c) {
+                                    EXPECT_EQ(c.caption, u"请注意！"_s);
+                                    EXPECT_EQ(c.buttons, platform::Yes | platform::No);
+                                    return answer;
+                                });
         };
         page->Edt_37->setText(u"武汉市洪山区珞喻路129号"_s);
         leaveQuestion(platform::No);
@@ -598,12 +612,12 @@ TEST_F(OrgPageTest, HalfFilledRowKeepsThePageUntilItIsComplete)
         EXPECT_EQ(page->Memo2->toPlainText(), u"集成电路设计与测试"_s);
         fillValid();
         expectQuestion(platform::No);
-        expectEndQuestion(platform::No);   // left unsaved: end the program, or stay
+        expectEndQuestion(platform::No); // left unsaved: end the program, or stay
         page->quit01->click();
         EXPECT_TRUE(page->isVisible());
         expectQuestion(platform::Yes);
         expectWarning(u"储存成功！"_s);
-        page->reject();          // Escape goes through "退出"
+        page->reject(); // Escape goes through "退出"
         EXPECT_FALSE(page->isVisible());
         return 1;
     });
@@ -624,7 +638,7 @@ TEST_F(OrgPageTest, FromItsButtonAHalfStoredRowKeepsThePage)
     seams.onModal(u"Fpage4a"_s, [this](QDialog *) {
         page->Edt_38->clear();
         seams.onModal(u"Fpage11"_s, [](QDialog *) { return 0; });
-        page->BitBtndtr->click();            // stored without checks
+        page->BitBtndtr->click(); // stored without checks
         EXPECT_FALSE(UnitRowComplete());
         page->Edt_38->setText(u"430072"_s);
         expectQuestion(platform::No);

@@ -72,8 +72,7 @@ protected:
         auto *p = new QProcess;
         m_held.push_back(p);
         p->start(QStringLiteral(INSTANCE_PROBE), {title, QString::fromLatin1(mode)});
-        while (!p->canReadLine() && p->waitForReadyRead(10000)) {
-        }
+        while (!p->canReadLine() && p->waitForReadyRead(10000)) {}
         *process = p;
         return QString::fromUtf8(p->readLine()).trimmed();
     }
@@ -450,8 +449,7 @@ TEST(TestSeams, UnexpectedMessageBoxFailsAndIsDeclined)
     TestSeams seams;
     int answer = 0;
     EXPECT_NONFATAL_FAILURE(answer = platform::messageBox(nullptr, QStringLiteral("确实要删除吗?"),
-                                                          QStringLiteral("删除确认"),
-                                                          platform::Icon::Question,
+                                                          QStringLiteral("删除确认"), platform::Icon::Question,
                                                           platform::Yes | platform::No),
                             "删除确认");
     EXPECT_EQ(answer, platform::No);
@@ -467,17 +465,16 @@ TEST(TestSeams, MessagesAreAnsweredInTheOrderExpected)
         EXPECT_EQ(call.icon, platform::Icon::Warning);
         return platform::Ok;
     });
-    EXPECT_EQ(platform::messageBox(nullptr, QStringLiteral("是否保存修改?"), QString(),
-                                   platform::Icon::Question, platform::Yes | platform::No),
+    EXPECT_EQ(platform::messageBox(nullptr, QStringLiteral("是否保存修改?"), QString(), platform::Icon::Question,
+                                   platform::Yes | platform::No),
               platform::Yes);
-    EXPECT_EQ(platform::messageBox(nullptr, QStringLiteral("已保存"), QString(),
-                                   platform::Icon::Warning, platform::Ok),
+    EXPECT_EQ(platform::messageBox(nullptr, QStringLiteral("已保存"), QString(), platform::Icon::Warning, platform::Ok),
               platform::Ok);
 
     seams.expectMessage(QStringLiteral("第一"), platform::Ok);
-    EXPECT_NONFATAL_FAILURE(platform::messageBox(nullptr, QStringLiteral("第二"), QString(),
-                                                 platform::Icon::None, platform::Ok),
-                            "expected one containing");
+    EXPECT_NONFATAL_FAILURE(
+        platform::messageBox(nullptr, QStringLiteral("第二"), QString(), platform::Icon::None, platform::Ok),
+        "expected one containing");
     EXPECT_NONFATAL_FAILURE(seams.verifyAllUsed(), "never shown");
 }
 
@@ -637,7 +634,8 @@ TEST(MessageBox, EveryMessageAlsoGoesToStandardError)
     ::close(saved);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromLocal8Bit(f.readAll()), QStringLiteral("提示: 数据表 kjcg.DBF 已损坏：最后一条记录不完整\n"));
+    EXPECT_EQ(QString::fromLocal8Bit(f.readAll()),
+              QStringLiteral("提示: 数据表 kjcg.DBF 已损坏：最后一条记录不完整\n"));
 }
 
 } // namespace

@@ -6,13 +6,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
-#include <QFontMetrics>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QMessageBox>
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -33,10 +33,7 @@ void whenUp(std::function<void(QWidget *)> work)
     });
 }
 
-int distance(const QPoint &a, const QPoint &b)
-{
-    return (a - b).manhattanLength();
-}
+int distance(const QPoint &a, const QPoint &b) { return (a - b).manhattanLength(); }
 
 // A page shown over a main window that is still hidden (the first start):
 // the box belongs to the page, sits on its middle, and is wide enough for
@@ -47,7 +44,7 @@ TEST(WindowSeams, BoxSitsOnTheWindowThatAsksAndFitsItsCaption)
     QWidget main;
     main.setGeometry(0, 0, 800, 570);
     QDialog page(&main);
-    page.setGeometry(60, 40, 600, 480);   // within the 800 by 600 test screen
+    page.setGeometry(60, 40, 600, 480); // within the 800 by 600 test screen
     page.show();
     QApplication::processEvents();
 
@@ -76,7 +73,7 @@ TEST(WindowSeams, BoxWithoutAWindowOnScreenSitsOnTheScreensMiddle)
 {
     platform::WindowSeams seams;
     QWidget main;
-    main.setGeometry(0, 0, 800, 570);   // hidden
+    main.setGeometry(0, 0, 800, 570); // hidden
     QRect boxGeometry;
     whenUp([&](QWidget *w) {
         boxGeometry = w->frameGeometry();
@@ -134,7 +131,7 @@ TEST(WindowSeams, ModalWindowStartsOnTheAskerAndKeepsItsPlace)
     whenUp([&](QWidget *w) {
         EXPECT_EQ(w, &text);
         first = text.frameGeometry().center();
-        text.move(text.pos() + QPoint(37, 23));   // the user moves it
+        text.move(text.pos() + QPoint(37, 23)); // the user moves it
         text.accept();
     });
     seams.showModal(&text);

@@ -2,8 +2,8 @@
 #include "report/render.h"
 
 #include <QImage>
-#include <QRegularExpression>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -20,8 +20,8 @@ ReportForm listForm(MemDataset &rows)
     head.label(QStringLiteral("Head"), {0, 0, 190, 20}, QStringLiteral("成果完成人员名单"),
                {QStringLiteral("黑体"), 12, true}, Qt::AlignCenter);
     Band &detail = f.addBand(BandKind::Detail, 10, QStringLiteral("Rows"));
-    Element &cell = detail.data(QStringLiteral("Name"), {0, 0, 40, 10}, QStringLiteral("ITEM_180"),
-                                QStringLiteral("Rows"));
+    Element &cell =
+        detail.data(QStringLiteral("Name"), {0, 0, 40, 10}, QStringLiteral("ITEM_180"), QStringLiteral("Rows"));
     cell.frame = AllSides;
     cell.stretch = true;
     cell.wordWrap = true;
@@ -232,7 +232,7 @@ TEST(ReportLayout, GrowingRowMovesWhatLiesBelow)
     ASSERT_GT(grow, 5);
     EXPECT_NEAR(p.find(QStringLiteral("Name"))->rect.height(), 10 + grow, 1e-6);
     EXPECT_FALSE(p.find(QStringLiteral("Name"))->overflow);
-    EXPECT_NEAR(p.find(QStringLiteral("Number"))->rect.height(), 10 + grow, 1e-6);   // the same row
+    EXPECT_NEAR(p.find(QStringLiteral("Number"))->rect.height(), 10 + grow, 1e-6); // the same row
     EXPECT_NEAR(p.find(QStringLiteral("TitleCell"))->rect.height(), 20 + grow, 1e-6);
     EXPECT_NEAR(p.find(QStringLiteral("Next"))->rect.top(), 20 + grow, 1e-6);
     EXPECT_NEAR(p.find(QStringLiteral("Rule"))->rect.top(), 30 + grow, 1e-6);
@@ -245,7 +245,7 @@ TEST(ReportLayout, GrowingRowMovesWhatLiesBelow)
 // is left out and named.
 TEST(ReportLayout, TextsShrinkToTheirFloorThenWrapOrAreNamedAsCut)
 {
-    const QString name = QString(30, QChar(0x7814));   // 30 double-byte characters
+    const QString name = QString(30, QChar(0x7814)); // 30 double-byte characters
     ReportForm f(QStringLiteral("fit"));
     Band &b = f.addBand(BandKind::Title, 100);
     const double wide = textWidth(name, Font{QStringLiteral("宋体"), 7.5, false}) + 2 * kTextPadding + 0.1;
@@ -282,7 +282,7 @@ TEST(ReportLayout, TextsShrinkToTheirFloorThenWrapOrAreNamedAsCut)
     EXPECT_TRUE(x->overflow);
     EXPECT_EQ(x->lines.join(QString()) + x->cut, name.repeated(10));
     const std::vector<Cut> c = cuts(d);
-    ASSERT_EQ(c.size(), 1u);   // the fixed label is not a value
+    ASSERT_EQ(c.size(), 1u); // the fixed label is not a value
     EXPECT_EQ(c[0].caption, QStringLiteral("成果简介"));
     EXPECT_EQ(c[0].element, QStringLiteral("Box"));
     EXPECT_EQ(c[0].page, 1);

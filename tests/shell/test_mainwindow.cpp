@@ -2,10 +2,10 @@
 // page completeness and the lock on an incomplete record.
 #include "data/dm.h"
 #include "db/dataset.h"
-#include "platform/widgets/dispatch.h"
-#include "platform/core/seams.h"
-#include "seed_loader.h"
 #include "forms/dbgrid.h"
+#include "platform/core/seams.h"
+#include "platform/widgets/dispatch.h"
+#include "seed_loader.h"
 #include "shell/formwel.h"
 #include "shell/mainform.h"
 #include "support/seededfolder.h"
@@ -43,7 +43,8 @@ protected:
     void addSubRow(const QString &table, const QString &key, const testsupport::Cells &values,
                    const QString &region = QStringLiteral("."))
     {
-        append(table, testsupport::Cells{{QStringLiteral("ITEM_4"), key}, {QStringLiteral("ITEM_DQDM"), region}} + values);
+        append(table,
+               testsupport::Cells{{QStringLiteral("ITEM_4"), key}, {QStringLiteral("ITEM_DQDM"), region}} + values);
     }
     int rowsOf(const QString &table, const QString &key)
     {
@@ -118,7 +119,8 @@ TEST_F(MainWindowTest, CodePanelsAndComboRoutines)
     EXPECT_TRUE(combo.currentText().startsWith(QStringLiteral("2  ")));
     MainForm->SelectComboByCode(QStringLiteral("nothing"), &combo);
     EXPECT_TRUE(combo.currentText().startsWith(QStringLiteral("2  ")));
-    MainForm->FillComboCodeName(DM->tblProvince, &combo, QStringLiteral("Province_i"), QStringLiteral("Province_n"), true);
+    MainForm->FillComboCodeName(DM->tblProvince, &combo, QStringLiteral("Province_i"), QStringLiteral("Province_n"),
+                                true);
     EXPECT_EQ(combo.count(), 34);
 
     // Codes and keys taken from fields and edits compare exactly: "01*"
@@ -191,7 +193,7 @@ TEST_F(MainWindowTest, CloseIsRefusedWithTheFirstIncompletePage)
         t.setTableName(QStringLiteral("kjcg"));
         t.open();
         t.edit();
-        t.fieldByName(QStringLiteral("ITEM_161")).clear();   // page 02 only
+        t.fieldByName(QStringLiteral("ITEM_161")).clear(); // page 02 only
         t.post();
     }
     startWindows();
@@ -211,7 +213,7 @@ TEST_F(MainWindowTest, CommandsStayOffWithoutOrganisation)
         unit.open();
         unit.deleteRecord();
     }
-    seams.onModal(QStringLiteral("Fpage4a"), [](QDialog *) { return 0; });   // shown first, left alone
+    seams.onModal(QStringLiteral("Fpage4a"), [](QDialog *) { return 0; }); // shown first, left alone
     startWindows();
     MainForm->UpdatePageStatus();
     EXPECT_TRUE(MainForm->UpdateCommandState());
@@ -254,8 +256,10 @@ TEST_F(MainWindowTest, DeleteRemovesTheRecordAndItsRowsByKeyAndRegion)
 TEST_F(MainWindowTest, PrintPreparationDerivesPatentSummary)
 {
     addRecord(QStringLiteral("2009000001"), QStringLiteral("1"), q("高效节能电机"));
-    addSubRow(QStringLiteral("zlqk"), QStringLiteral("2009000001"), {{QStringLiteral("PATENT_ST"), QStringLiteral("1")}, {QStringLiteral("PATENT_TY"), QStringLiteral("3")}});
-    addSubRow(QStringLiteral("zlqk"), QStringLiteral("2009000001"), {{QStringLiteral("PATENT_ST"), QStringLiteral("1")}, {QStringLiteral("PATENT_TY"), QStringLiteral("1")}});
+    addSubRow(QStringLiteral("zlqk"), QStringLiteral("2009000001"),
+              {{QStringLiteral("PATENT_ST"), QStringLiteral("1")}, {QStringLiteral("PATENT_TY"), QStringLiteral("3")}});
+    addSubRow(QStringLiteral("zlqk"), QStringLiteral("2009000001"),
+              {{QStringLiteral("PATENT_ST"), QStringLiteral("1")}, {QStringLiteral("PATENT_TY"), QStringLiteral("1")}});
     {
         db::Table t;
         t.setDatabaseName(data);

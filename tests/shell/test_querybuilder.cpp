@@ -2,10 +2,10 @@
 // joining buttons, and the search over the shown category and year.
 #include "data/dm.h"
 #include "platform/widgets/dispatch.h"
+#include "seed_loader.h"
 #include "shell/formwel.h"
 #include "shell/mainform.h"
 #include "support/seededfolder.h"
-#include "seed_loader.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -95,7 +95,7 @@ TEST_F(QueryBuilder, AddBuildsEachPartWithEscapedValueAndWholeCode)
     w().MMSysV->clear();
     EXPECT_TRUE(add(u"中图分类号"_s, u"="_s, u" TP31 "_s));
     EXPECT_TRUE(add(u"第二中图分类号"_s, u"="_s, u"TP31  计算机软件"_s));
-    HasZtflh = false;   // the subject tree alone
+    HasZtflh = false; // the subject tree alone
     EXPECT_TRUE(add(u"学科分类号"_s, u"="_s, u"11010  数学史"_s));
     EXPECT_TRUE(add(u"第二学科分类号"_s, u"包含"_s, u"110"_s));
     EXPECT_EQ(condition(), u" item_12 ='TP31' item_12_1 ='TP31' item_15 ='11010' item_15_1 like '%110%'"_s);
@@ -108,7 +108,7 @@ TEST_F(QueryBuilder, RowWithoutNameKeepsItemsAndFieldsTogether)
         t.setDatabaseName(data);
         t.setTableName(u"zdxx1"_s);
         t.open();
-        t.first();   // 成果水平, item_2
+        t.first(); // 成果水平, item_2
         t.edit();
         t.fieldByName(u"Name"_s).clear();
         t.post();
@@ -135,7 +135,7 @@ TEST_F(QueryBuilder, JoinButtonsInsertAtCaretAndCutTakesTheSelection)
     c.setPosition(12);
     w().MMSysV->setTextCursor(c);
     w().InsertConditionText(u"and "_s);
-    w().InsertConditionText(u")"_s);   // the caret went to the end
+    w().InsertConditionText(u")"_s); // the caret went to the end
     EXPECT_EQ(condition(), u" item_3 ='a'and  item_9 ='b')"_s);
     c.setPosition(12);
     c.setPosition(16, QTextCursor::KeepAnchor);

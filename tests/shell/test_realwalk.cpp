@@ -58,7 +58,10 @@ protected:
         return t.isEmpty() ? u"<no row>"_s : t.fieldByName(u"item_9"_s).asString();
     }
     // The splash, closed as its timer would.
-    void splash() { script.expect(u"formwel"_s, [](QWidget *w) { static_cast<QDialog *>(w)->accept(); }); }
+    void splash()
+    {
+        script.expect(u"formwel"_s, [](QWidget *w) { static_cast<QDialog *>(w)->accept(); });
+    }
 };
 
 TEST_F(RealWalk, FirstStartEndedAtOnceThenCompleted)
@@ -109,8 +112,9 @@ TEST_F(RealWalk, FirstStartEndedAtOnceThenCompleted)
         page->Edt_38->setText(u"434000"_s);
         page->Edt_39->setText(u"0716-8123456"_s);
         page->Edt_40->setText(u"0716-8123457"_s);
-        page->Memo3->setPlainText(u"江汉平原农业机械研究所创建于一九六五年，主要从事水稻种植与收获机械、农产品加工装备的研究开发与推广，"
-                                  u"设有三个研究室和一个中试基地。"_s);
+        page->Memo3->setPlainText(
+            u"江汉平原农业机械研究所创建于一九六五年，主要从事水稻种植与收获机械、农产品加工装备的研究开发与推广，"
+            u"设有三个研究室和一个中试基地。"_s);
         page->Edt_41_2->setText(u"0716-8123400"_s);
         // A paste longer than the department's 20 bytes keeps what fits,
         // and can be undone.

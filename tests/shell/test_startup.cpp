@@ -3,24 +3,23 @@
 #include "app/startup.h"
 #include "base/error.h"
 #include "data/dm.h"
-#include "support/fakeclock.h"
 #include "db/dataset.h"
 #include "db/error.h"
 #include "db/tablefile.h"
-#include "app/startup.h"
 #include "platform/core/instance.h"
 #include "platform/core/seams.h"
+#include "seed_loader.h"
 #include "shell/formwel.h"
 #include "shell/mainform.h"
+#include "support/fakeclock.h"
 #include "support/seededfolder.h"
-#include "seed_loader.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QLocale>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -32,8 +31,10 @@ class StartupTest : public testsupport::SeededFolderTest {
 protected:
     void addRecord(const QString &key, const QString &category, const QString &name)
     {
-        add(QStringLiteral("kjcg"), {{QStringLiteral("ITEM_4"), key}, {QStringLiteral("ITEM_DQDM"), QStringLiteral(".")},
-                                     {QStringLiteral("ITEM_CGLB"), category}, {QStringLiteral("ITEM_3"), name}});
+        add(QStringLiteral("kjcg"), {{QStringLiteral("ITEM_4"), key},
+                                     {QStringLiteral("ITEM_DQDM"), QStringLiteral(".")},
+                                     {QStringLiteral("ITEM_CGLB"), category},
+                                     {QStringLiteral("ITEM_3"), name}});
     }
 };
 
@@ -66,9 +67,11 @@ TEST_F(StartupTest, PackingPurgesDeletedRowsOfEveryPackedTable)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray head = f.read(12);
         const int headerLength = uchar(head[8]) | uchar(head[9]) << 8;
-        const quint32 count = quint32(uchar(head[4]) | uchar(head[5]) << 8 | uchar(head[6]) << 16 | uchar(head[7]) << 24);
+        const quint32 count =
+            quint32(uchar(head[4]) | uchar(head[5]) << 8 | uchar(head[6]) << 16 | uchar(head[7]) << 24);
         EXPECT_EQ(int(count), store->rowCount()) << file.toStdString();
-        EXPECT_EQ(f.size(), headerLength + qint64(store->rowCount()) * store->schema().recordLength + 1) << file.toStdString();
+        EXPECT_EQ(f.size(), headerLength + qint64(store->rowCount()) * store->schema().recordLength + 1)
+            << file.toStdString();
     }
 }
 
@@ -144,7 +147,7 @@ TEST_F(StartupTest, SplashClosesOnItsTimerAndMainWindowKeepsItsSize)
 TEST_F(StartupTest, FirstShowingFillsTheListsAndLocksWithoutOrganisation)
 {
     testsupport::FakeClock::activate(QDateTime(QDate(2031, 3, 1), QTime(8, 0)));
-    seams.onModal(QStringLiteral("Fpage4a"), [](QDialog *) { return 0; });   // shown first, left alone
+    seams.onModal(QStringLiteral("Fpage4a"), [](QDialog *) { return 0; }); // shown first, left alone
     startWindows();
     // Empty record table: the year list holds the current year only.
     ASSERT_EQ(MainForm->cbYear->count(), 1);
@@ -171,7 +174,7 @@ TEST_F(StartupTest, WithoutOrganisationRecordsLeaveImportSearchAndRestoreUsable)
     testsupport::FakeClock::activate(QDateTime(QDate(2031, 3, 1), QTime(8, 0)));
     addRecord(QStringLiteral("2031000001"), QStringLiteral("1"), QStringLiteral("高效低噪声离心风机研制"));
     addRecord(QStringLiteral("2030000001"), QStringLiteral("2"), QStringLiteral("区域创新政策研究"));
-    seams.onModal(QStringLiteral("Fpage4a"), [](QDialog *) { return 0; });   // shown first, left alone
+    seams.onModal(QStringLiteral("Fpage4a"), [](QDialog *) { return 0; }); // shown first, left alone
     startWindows();
     for (QWidget *w : QList<QWidget *>{MainForm->BitBtn1, MainForm->Button4, MainForm->SpeedButton16,
                                        MainForm->SpeedButton26, MainForm->Button2, MainForm->BitBtn7})
@@ -193,7 +196,8 @@ TEST_F(StartupTest, FirstShowingMarksTheCurrentRecordByTheOneCompletenessRule)
     addCompleteRecord(QStringLiteral("2010000001"), QStringLiteral("1"), QStringLiteral("高效节能电机控制技术"),
                       {{QStringLiteral("ITEM_126"), QString()}});
     add(QStringLiteral("cgwcr"), {{QStringLiteral("ITEM_4"), QStringLiteral("2010000001")},
-                                  {QStringLiteral("ITEM_DQDM"), QStringLiteral(".")}, {QStringLiteral("ITEM_180"), QStringLiteral("张伟")}});
+                                  {QStringLiteral("ITEM_DQDM"), QStringLiteral(".")},
+                                  {QStringLiteral("ITEM_180"), QStringLiteral("张伟")}});
     addOrganisation();
     startWindows();
     QList<bool> atStart;
@@ -202,7 +206,8 @@ TEST_F(StartupTest, FirstShowingMarksTheCurrentRecordByTheOneCompletenessRule)
     EXPECT_FALSE(TMainForm::isPageComplete(MainForm->btn_page03));
     EXPECT_TRUE(TMainForm::isPageComplete(MainForm->btn_page01));
     EXPECT_FALSE(MainForm->BitBtn4->isEnabled());
-    EXPECT_EQ(MainForm->BitBtn4->toolTip(), QStringLiteral("当前项目有未完成栏目：课题立项，评价没有填完,请继续填写完成该项目！"));
+    EXPECT_EQ(MainForm->BitBtn4->toolTip(),
+              QStringLiteral("当前项目有未完成栏目：课题立项，评价没有填完,请继续填写完成该项目！"));
     MainForm->UpdatePageStatus();
     MainForm->UpdateCommandState();
     QList<bool> again;
@@ -239,7 +244,8 @@ TEST_F(StartupTest, YearListSkipsOnlyBadKeysAndListFollowsAFourDigitYear)
     // The record shown first is complete: the start leaves the commands on.
     addCompleteRecord(QStringLiteral("2010000001"), QStringLiteral("1"), QStringLiteral("高效节能电机控制技术"));
     add(QStringLiteral("cgwcr"), {{QStringLiteral("ITEM_4"), QStringLiteral("2010000001")},
-                                  {QStringLiteral("ITEM_DQDM"), QStringLiteral(".")}, {QStringLiteral("ITEM_180"), QStringLiteral("张伟")}});
+                                  {QStringLiteral("ITEM_DQDM"), QStringLiteral(".")},
+                                  {QStringLiteral("ITEM_180"), QStringLiteral("张伟")}});
     addRecord(QStringLiteral("20X9000001"), QStringLiteral("1"), QStringLiteral("键值有误的成果"));
     addRecord(QStringLiteral("2009000002"), QStringLiteral("1"), QStringLiteral("水稻抗病育种"));
     addRecord(QStringLiteral("2009000001"), QStringLiteral("1"), QStringLiteral("城市供水管网监测"));
@@ -322,7 +328,8 @@ protected:
         }
         addLiveAndDeletedRecord();
         const QByteArray whole = bytes(file(QStringLiteral("cgwcr.DBF")));
-        const int headerLength = uchar(whole[8]) | uchar(whole[9]) << 8, recLen = uchar(whole[10]) | uchar(whole[11]) << 8;
+        const int headerLength = uchar(whole[8]) | uchar(whole[9]) << 8,
+                  recLen = uchar(whole[10]) | uchar(whole[11]) << 8;
         const QByteArray cut = whole.left(headerLength + 100 * recLen);
         QFile f(file(QStringLiteral("cgwcr.DBF")));
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -336,7 +343,8 @@ TEST_F(StartupDamageTest, DamagedTableStopsTheStartWithOneMessageAndNothingRewri
     const QByteArray cut = cutPersons();
     const QByteArray records = bytes(file(QStringLiteral("kjcg.DBF")));
     seams.expectMessage(QStringLiteral("数据表 cgwcr.DBF 已损坏"), [](const platform::MessageCall &c) {
-        EXPECT_TRUE(c.text.contains(QStringLiteral("文件头记有 400 条记录，文件中只有 100 条"))) << c.text.toStdString();
+        EXPECT_TRUE(c.text.contains(QStringLiteral("文件头记有 400 条记录，文件中只有 100 条")))
+            << c.text.toStdString();
         EXPECT_TRUE(c.text.contains(QStringLiteral("没有整理或改写任何数据表"))) << c.text.toStdString();
         EXPECT_EQ(c.buttons, platform::Yes | platform::No);
         return int(platform::No);
@@ -363,7 +371,8 @@ TEST_F(StartupDamageTest, KeepingTheReadableRowsCopiesTheFolderFirstAndTheStartG
     ASSERT_TRUE(openDataAndWindows(data));
     seams.verifyAllUsed();
     ASSERT_FALSE(backup.isEmpty());
-    EXPECT_EQ(bytes(db::resolveFileName(backup, QStringLiteral("cgwcr.DBF"))), cut) << "the copy keeps the damaged file";
+    EXPECT_EQ(bytes(db::resolveFileName(backup, QStringLiteral("cgwcr.DBF"))), cut)
+        << "the copy keeps the damaged file";
     EXPECT_EQ(DM->TblCgwcr.recordCount(), 100);
     EXPECT_EQ(DM->Tblkjcg.recordCount(), 1) << "the start went on and packed";
     QDir(backup).removeRecursively();

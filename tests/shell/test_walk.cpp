@@ -7,6 +7,7 @@
 //
 // With SORVEL_WALK_SHOTS naming a folder, each window is saved there as a
 // PNG as it is filled, numbered in walk order.
+#include "app/startup.h"
 #include "data/dm.h"
 #include "db/dataset.h"
 #include "entry/finto5.h"
@@ -26,11 +27,10 @@
 #include "entry/fpage9.h"
 #include "entry/help.h"
 #include "entry/recordpage.h"
+#include "forms/dbgrid.h"
 #include "organisation/fpage4a.h"
 #include "organisation/unittexts.h"
-#include "forms/dbgrid.h"
 #include "shell/mainform.h"
-#include "app/startup.h"
 #include "support/seededfolder.h"
 
 #include <QAbstractButton>
@@ -212,7 +212,7 @@ protected:
         shot(p, u"organisation"_s);
         expectSaved();
         p->btnSave01->click();
-        p->quit01->click();   // stored: leaves without a question
+        p->quit01->click(); // stored: leaves without a question
         EXPECT_FALSE(p->isVisible());
     }
 
@@ -297,13 +297,13 @@ protected:
         p->cb_51_1->setChecked(true);
         onModal(u"Fpage6"_s, [this] { addPatent(); });
         p->Button1->click();
-        EXPECT_EQ(p->edt_51_2->text(), u"0"_s);   // accepted
-        EXPECT_EQ(p->edt_51_3->text(), u"1"_s);   // granted
+        EXPECT_EQ(p->edt_51_2->text(), u"0"_s); // accepted
+        EXPECT_EQ(p->edt_51_3->text(), u"1"_s); // granted
         pick(p->CB_32, u"1"_s);
         tick(p, u"cb_161_4"_s);
         pick(p->cb_46, u"02"_s);
         pick(p->cb_47, u"03"_s);
-        p->Edt_45->setText(u"3"_s);   // companies the result went to
+        p->Edt_45->setText(u"3"_s); // companies the result went to
         shot(p, u"page2-property-and-application"_s);
         expectSaved();
         p->btnSave01->click();
@@ -326,8 +326,8 @@ protected:
         p->edt_34_y->setText(u"2024"_s);
         p->edt_34_m->setText(u"04"_s);
         p->edt_34_d->setText(u"18"_s);
-        EXPECT_EQ(p->Edt_142->text(), u"20"_s);   // the local sum
-        EXPECT_EQ(p->Edt_149->text(), u"70"_s);   // the total
+        EXPECT_EQ(p->Edt_142->text(), u"20"_s); // the local sum
+        EXPECT_EQ(p->Edt_149->text(), u"70"_s); // the total
         shot(p, u"page3-project-and-appraisal"_s);
         expectSaved();
         p->btnSave01->click();
@@ -344,7 +344,7 @@ protected:
         EXPECT_EQ(p->Edt_9->text(), kOrg);
         EXPECT_EQ(p->Edt_38->text(), u"430072"_s);
         EXPECT_EQ(comboCode(p->cb_64), u"42"_s);
-        p->Edt_41->setText(u"刘静"_s);   // the contact is the record's own
+        p->Edt_41->setText(u"刘静"_s); // the contact is the record's own
         p->TLinkMan->setText(u"王志强"_s);
         p->TLinkManTel->setText(u"027-87654310"_s);
         p->TLinkManEmail->setText(u"wangzq@qlyy.ac.cn"_s);
@@ -524,18 +524,18 @@ TEST_F(WalkTest, NewOfficerRegistersAnAppliedTechnologyRecordAndFindsItAgain)
     EXPECT_EQ(DM->Tblunit.fieldByName(u"item_9"_s).asString(), kOrg);
     ASSERT_EQ(DM->Qrykjcg.recordCount(), 1);
     db::Query &rec = DM->Qrykjcg;
-    const QStringList fields = {u"ITEM_4"_s,   u"ITEM_CGLB"_s, u"ITEM_3"_s,   u"ITEM_9"_s,   u"ITEM_121"_s,
-                                u"ITEM_8"_s,   u"ITEM_14"_s,   u"ITEM_125"_s, u"ITEM_123"_s, u"ITEM_51"_s,
-                                u"ITEM_51_3"_s, u"ITEM_32"_s,  u"ITEM_161"_s, u"ITEM_126"_s, u"ITEM_149"_s,
-                                u"ITEM_38"_s,  u"ITEM_64"_s,   u"ITEM_301"_s, u"ITEM_302"_s};
+    const QStringList fields = {u"ITEM_4"_s,    u"ITEM_CGLB"_s, u"ITEM_3"_s,   u"ITEM_9"_s,   u"ITEM_121"_s,
+                                u"ITEM_8"_s,    u"ITEM_14"_s,   u"ITEM_125"_s, u"ITEM_123"_s, u"ITEM_51"_s,
+                                u"ITEM_51_3"_s, u"ITEM_32"_s,   u"ITEM_161"_s, u"ITEM_126"_s, u"ITEM_149"_s,
+                                u"ITEM_38"_s,   u"ITEM_64"_s,   u"ITEM_301"_s, u"ITEM_302"_s};
     QStringList values;
     for (const QString &f : fields)
         values << rec.fieldByName(f).asString().trimmed();
-    EXPECT_EQ(values.join(u'|'), QStringList({kKey, u"1"_s, kName, kOrg, u"2024-05-20"_s, u"2022.03   至2023.12"_s,
-                                              u"离心风机;降噪;叶轮"_s, u"03;"_s, u"3"_s, u"1;"_s, u"1"_s, u"1"_s,
-                                              u"4;"_s, u"02;"_s, u"70"_s, u"430072"_s, u"42"_s,
-                                              u"鄂科鉴字[2024]第0417号"_s, u"2024.04.18"_s})
-                                     .join(u'|'));
+    EXPECT_EQ(values.join(u'|'),
+              QStringList({kKey, u"1"_s, kName, kOrg, u"2024-05-20"_s, u"2022.03   至2023.12"_s,
+                           u"离心风机;降噪;叶轮"_s, u"03;"_s, u"3"_s, u"1;"_s, u"1"_s, u"1"_s, u"4;"_s, u"02;"_s,
+                           u"70"_s, u"430072"_s, u"42"_s, u"鄂科鉴字[2024]第0417号"_s, u"2024.04.18"_s})
+                  .join(u'|'));
     const QStringList key = {u"ITEM_4"_s, u"ITEM_DQDM"_s};
     // Each sub-table holds the one row added, under the record's key.
     EXPECT_EQ(stored(u"cgwcr"_s, key + QStringList{u"ITEM_180"_s, u"ITEM_182"_s}),
@@ -555,7 +555,7 @@ TEST_F(WalkTest, NewOfficerRegistersAnAppliedTechnologyRecordAndFindsItAgain)
         EXPECT_EQ(Fpage1->Edt_128->text(), u"湖北省科学技术厅"_s);
         EXPECT_EQ(Fpage1->edt_8_m_s->text(), u"03"_s);
         EXPECT_EQ(comboCode(Fpage1->Cb_125_1), u"3"_s);
-        Fpage1->quit01->click();   // unchanged: no question
+        Fpage1->quit01->click(); // unchanged: no question
         EXPECT_FALSE(Fpage1->isVisible());
     });
 }

@@ -71,9 +71,14 @@ protected:
         seed::seedDataFolder(QStringLiteral(SORVEL_SOURCE_DIR "/resources/seed"), source);
         testsupport::addRow(source, u"unit"_s, testsupport::completeOrganisation());
         testsupport::addRow(source, u"kjcg"_s,
-                            {{u"ITEM_4"_s, kKey}, {u"ITEM_DQDM"_s, u"."_s}, {u"ITEM_CGLB"_s, u"1"_s},
-                             {u"ITEM_3"_s, u"高效低噪声离心风机研制"_s}, {u"ITEM_9"_s, u"青岚应用技术研究院"_s},
-                             {u"ITEM_32"_s, u"1"_s}, {u"ITEM_161"_s, u"1;"_s}, {u"ITEM_51"_s, u"9;"_s}});
+                            {{u"ITEM_4"_s, kKey},
+                             {u"ITEM_DQDM"_s, u"."_s},
+                             {u"ITEM_CGLB"_s, u"1"_s},
+                             {u"ITEM_3"_s, u"高效低噪声离心风机研制"_s},
+                             {u"ITEM_9"_s, u"青岚应用技术研究院"_s},
+                             {u"ITEM_32"_s, u"1"_s},
+                             {u"ITEM_161"_s, u"1;"_s},
+                             {u"ITEM_51"_s, u"9;"_s}});
         QDir().mkpath(outbox);
         exchange::ArjArchiver arj;
         exchange::Prompt quiet;
@@ -98,7 +103,7 @@ protected:
     {
         window->activateWindow();
         if (!QTest::qWaitForWindowActive(window, 1000))
-            QApplication::processEvents();   // a bare X server may make no window active
+            QApplication::processEvents(); // a bare X server may make no window active
         QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : window->focusWidget();
         ASSERT_TRUE(target);
         QInputMethodEvent commit;
@@ -179,9 +184,11 @@ TEST_F(WorkingDay, ImportThenEveryPageOfTheRecord)
         signRunning = Formin->Animate1->isRunning();
         shot(u"import-loaded"_s);
     });
-    script.expect(u"Formin"_s, [](QWidget *) { Formin->Button4->click(); }, [] { return Formin->Button4->isEnabled(); });
+    script.expect(
+        u"Formin"_s, [](QWidget *) { Formin->Button4->click(); }, [] { return Formin->Button4->isEnabled(); });
     box(u"排重已经完成！"_s);
-    script.expect(u"Formin"_s, [](QWidget *) { Formin->Button6->click(); }, [] { return Formin->Button6->isEnabled(); });
+    script.expect(
+        u"Formin"_s, [](QWidget *) { Formin->Button6->click(); }, [] { return Formin->Button6->isEnabled(); });
     box(u"入库完毕!"_s);
     script.expect(
         u"Formin"_s,
@@ -231,7 +238,7 @@ TEST_F(WorkingDay, ImportThenEveryPageOfTheRecord)
             shot(u"Fpage2-saved"_s);
             static_cast<QDialog *>(w)->done(QDialog::Rejected);
         });
-        script.start();   // the steps just added
+        script.start(); // the steps just added
         Fpage2->btnSave01->click();
         (void)d;
     });
@@ -313,8 +320,8 @@ TEST_F(WorkingDay, ImportThenEveryPageOfTheRecord)
 
     ASSERT_EQ(at.size(), 8);
     for (auto it = at.begin(); it != at.end(); ++it)
-        EXPECT_EQ(it.value(), at.value(u"Fpage1"_s)) << it.key().toStdString() << " opens at " << it.value().x() << ","
-                                                      << it.value().y();
+        EXPECT_EQ(it.value(), at.value(u"Fpage1"_s))
+            << it.key().toStdString() << " opens at " << it.value().x() << "," << it.value().y();
 }
 
 } // namespace

@@ -67,7 +67,7 @@ void FakeClock::advance(int ms)
         // A handler that sleeps moves the clock on itself; time never goes back.
         c.elapsed = qMax(c.elapsed, next->at);
         next->at += qMax(1, next->timer->interval());
-        platform::Timer *t = next->timer;   // the handler may change the list
+        platform::Timer *t = next->timer; // the handler may change the list
         t->fire();
     }
     c.elapsed = qMax(c.elapsed, target);

@@ -99,7 +99,7 @@ inline output::PrintRecord richPrintRecord(bool applied, int persons = 5, int co
     p.profit = QStringLiteral("50万元以下");
 
     static const QString names[] = {QStringLiteral("王建国"), QStringLiteral("李秀英"), QStringLiteral("张伟"),
-                                    QStringLiteral("刘洋"), QStringLiteral("陈静"), QStringLiteral("杨帆")};
+                                    QStringLiteral("刘洋"),   QStringLiteral("陈静"),   QStringLiteral("杨帆")};
     for (int i = 0; i < persons; ++i) {
         report::Record x;
         x.set(QStringLiteral("ITEM_187"), QString::number(i + 1));
@@ -184,14 +184,22 @@ inline output::PrintRecord fullWidthPrintRecord(bool applied)
     report::Record &r = p.record;
     int seed = 0;
     auto prose = [&](const char *f, int bytes) { r.set(QLatin1String(f), proseOfBytes(bytes, ++seed)); };
-    auto latin = [&](const char *f, int bytes, const QString &start) { r.set(QLatin1String(f), latinOfBytes(bytes, start)); };
-    for (auto [f, bytes] : {std::pair{"ITEM_3", 140}, {"ITEM_9", 140}, {"ITEM_128", 80}, {"ITEM_127_1", 140},
-                            {"ITEM_130", 80}, {"ITEM_37", 100}, {"ITEM_41", 20}, {"TLinkMan", 20}})
+    auto latin = [&](const char *f, int bytes, const QString &start) {
+        r.set(QLatin1String(f), latinOfBytes(bytes, start));
+    };
+    for (auto [f, bytes] : {std::pair{"ITEM_3", 140},
+                            {"ITEM_9", 140},
+                            {"ITEM_128", 80},
+                            {"ITEM_127_1", 140},
+                            {"ITEM_130", 80},
+                            {"ITEM_37", 100},
+                            {"ITEM_41", 20},
+                            {"TLinkMan", 20}})
         prose(f, bytes);
     r.set(QStringLiteral("ITEM_52"), QStringLiteral("PavementThermalFieldAnalysisSuite") + proseOfBytes(46, ++seed));
     r.set(QStringLiteral("ITEM_22"), QStringLiteral("京交鉴字[2023]第0041号鉴定证书编号"));
-    r.set(QStringLiteral("ITEM_14"), proseOfBytes(64, 1) + QLatin1Char(';') + proseOfBytes(64, 2) + QLatin1Char(';')
-                                         + proseOfBytes(66, 3));
+    r.set(QStringLiteral("ITEM_14"),
+          proseOfBytes(64, 1) + QLatin1Char(';') + proseOfBytes(64, 2) + QLatin1Char(';') + proseOfBytes(66, 3));
     latin("ITEM_60", 100, QStringLiteral("http://www."));
     latin("ITEM_61", 80, QStringLiteral("mail@"));
     latin("TLinkManEm", 80, QStringLiteral("transfer@"));
@@ -227,7 +235,8 @@ inline output::PrintRecord fullWidthPrintRecord(bool applied)
         x.set(QStringLiteral("ITEM_186"), proseOfBytes(160, ++seed));
     }
     // Bytes that were not GBK, read as "�", print as they read.
-    p.persons[1].set(QStringLiteral("ITEM_185"), proseOfBytes(36, 5) + QChar(0xFFFD) + QChar(0xFFFD) + proseOfBytes(40, 6));
+    p.persons[1].set(QStringLiteral("ITEM_185"),
+                     proseOfBytes(36, 5) + QChar(0xFFFD) + QChar(0xFFFD) + proseOfBytes(40, 6));
     for (report::Record &x : p.committee) {
         x.set(QStringLiteral("ITEM_191"), proseOfBytes(20, ++seed));
         x.set(QStringLiteral("ITEM_192"), proseOfBytes(20, ++seed));

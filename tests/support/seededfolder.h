@@ -19,10 +19,10 @@
 
 #include <QComboBox>
 #include <QDialog>
-#include <QPushButton>
 #include <QList>
 #include <QMap>
 #include <QPair>
+#include <QPushButton>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
@@ -41,8 +41,9 @@ inline Fields completeOrganisation()
             {QStringLiteral("item_41"), QStringLiteral("科技处")},
             {QStringLiteral("item_41_2"), QStringLiteral("027-87654300")},
             {QStringLiteral("unitcode"), QStringLiteral("9990001000")},
-            {QStringLiteral("unitintrod"), QStringLiteral("青岚应用技术研究院创建于一九五八年，是以应用研究为主的综合性科研"
-                                                          "机构，设有十二个研究所和三个国家级工程中心，现有职工一千二百人。")}};
+            {QStringLiteral("unitintrod"),
+             QStringLiteral("青岚应用技术研究院创建于一九五八年，是以应用研究为主的综合性科研"
+                            "机构，设有十二个研究所和三个国家级工程中心，现有职工一千二百人。")}};
 }
 
 class SeededFolderTest : public ::testing::Test {
@@ -143,17 +144,20 @@ protected:
         showRecord(storedFields(key, {QStringLiteral("ITEM_CGLB")}).toInt() - 1, key.left(4), key);
     }
     // Opens a page through its main-window button; `driver` works it.
-    template <class Page>
-    void throughPage(QPushButton *button, Page *page, const std::function<void(Page *)> &driver)
+    template <class Page> void throughPage(QPushButton *button, Page *page, const std::function<void(Page *)> &driver)
     {
-        seams.onModal(page->objectName(), [page, driver](QDialog *) { driver(page); return 0; });
+        seams.onModal(page->objectName(), [page, driver](QDialog *) {
+            driver(page);
+            return 0;
+        });
         MainForm->PageButtonClick(button);
     }
     // Runs between the windows' creation and the first showing.
     virtual void windowsCreated() {}
     // The main window lists a category (position 0..2) and year with the
     // record of that key (and region) current.
-    void showRecord(int categoryPos, const QString &year, const QString &key, const QString &region = QStringLiteral("."))
+    void showRecord(int categoryPos, const QString &year, const QString &key,
+                    const QString &region = QStringLiteral("."))
     {
         MainForm->ComboBox1->setCurrentIndex(categoryPos);
         MainForm->cbYear->setEditText(year);
@@ -179,7 +183,8 @@ protected:
     // The question a page asks when it is left with unsaved changes.
     void expectSaveQuestion(int answer)
     {
-        expectBox(QStringLiteral("记录已经更改,是否保存？"), QStringLiteral("请注意！"), platform::Icon::Question, answer);
+        expectBox(QStringLiteral("记录已经更改,是否保存？"), QStringLiteral("请注意！"), platform::Icon::Question,
+                  answer);
     }
 
     // destroyWindows(): every window and the data module, the globals reset.

@@ -21,15 +21,9 @@ int declineAnswer(int buttons)
 
 } // namespace
 
-TestSeams::TestSeams() : m_previous(&platform::seams())
-{
-    platform::install(this);
-}
+TestSeams::TestSeams() : m_previous(&platform::seams()) { platform::install(this); }
 
-TestSeams::~TestSeams()
-{
-    platform::install(m_previous);
-}
+TestSeams::~TestSeams() { platform::install(m_previous); }
 
 void TestSeams::expectMessage(const QString &textContains, int answer)
 {
@@ -46,10 +40,7 @@ void TestSeams::onModal(const QString &objectName, ModalDriver driver)
     m_modals.push_back({objectName, std::move(driver)});
 }
 
-void TestSeams::answerFileDialog(const QString &path)
-{
-    m_fileAnswers.push_back(path);
-}
+void TestSeams::answerFileDialog(const QString &path) { m_fileAnswers.push_back(path); }
 
 void TestSeams::verifyAllUsed()
 {
@@ -68,11 +59,10 @@ int TestSeams::messageBox(QWidget *, const platform::MessageCall &call)
 {
     m_calls.push_back(call);
     if (m_expected.empty() || !call.text.contains(m_expected.front().textContains)) {
-        ADD_FAILURE() << "unexpected message box: \"" << show(call.text) << "\" caption \""
-                      << show(call.caption) << '"'
-                      << (m_expected.empty() ? std::string(" (none expected)")
-                                             : " (expected one containing \""
-                                                   + show(m_expected.front().textContains) + "\")");
+        ADD_FAILURE() << "unexpected message box: \"" << show(call.text) << "\" caption \"" << show(call.caption) << '"'
+                      << (m_expected.empty()
+                              ? std::string(" (none expected)")
+                              : " (expected one containing \"" + show(m_expected.front().textContains) + "\")");
         return declineAnswer(call.buttons);
     }
     const MessageAnswer answer = std::move(m_expected.front().answer);
@@ -97,8 +87,8 @@ int TestSeams::showModal(QDialog *window)
         }
         return result;
     }
-    ADD_FAILURE() << "unexpected modal window: \"" << show(name) << "\" titled \""
-                  << show(window->windowTitle()) << '"';
+    ADD_FAILURE() << "unexpected modal window: \"" << show(name) << "\" titled \"" << show(window->windowTitle())
+                  << '"';
     return QDialog::Rejected;
 }
 
@@ -114,15 +104,9 @@ QString TestSeams::fileDialog(QWidget *, const platform::FileDialogCall &call)
     return answer;
 }
 
-QDateTime TestSeams::now()
-{
-    return QDateTime::currentDateTime();
-}
+QDateTime TestSeams::now() { return QDateTime::currentDateTime(); }
 
-void TestSeams::sleepMs(int ms)
-{
-    m_sleeps.push_back(ms);
-}
+void TestSeams::sleepMs(int ms) { m_sleeps.push_back(ms); }
 
 bool TestSeams::startProgram(const QString &program, const QStringList &args, const QString &folder,
                              const platform::ProgramFailed &failed)

@@ -25,7 +25,7 @@ public:
         QString program;
         QStringList args;
         QString folder;
-        platform::ProgramFailed failed;  // what the caller wants to hear of a failure
+        platform::ProgramFailed failed; // what the caller wants to hear of a failure
     };
 
     TestSeams();

@@ -32,9 +32,9 @@ namespace testsupport {
 class Script {
 public:
     struct Step {
-        QString name;    // objectName, or a class name (QMessageBox, QFileDialog)
+        QString name; // objectName, or a class name (QMessageBox, QFileDialog)
         std::function<void(QWidget *)> act;
-        std::function<bool()> ready;   // when given: the step waits until it holds
+        std::function<bool()> ready; // when given: the step waits until it holds
     };
 
     void expect(const QString &name, std::function<void(QWidget *)> act, std::function<bool()> ready = {})
@@ -45,7 +45,10 @@ public:
     bool done() const { return m_steps.empty(); }
 
 private:
-    void schedule() { QTimer::singleShot(40, qApp, [this] { pump(); }); }
+    void schedule()
+    {
+        QTimer::singleShot(40, qApp, [this] { pump(); });
+    }
     void pump()
     {
         if (m_steps.empty())
@@ -64,12 +67,12 @@ private:
         // A window still at work (its controls off) is not yet the one the
         // step waits for.
         const bool matches = front && front != m_last
-            && (front->objectName() == step.name || front->inherits(step.name.toLatin1().constData()))
-            && (!step.ready || step.ready());
+                             && (front->objectName() == step.name || front->inherits(step.name.toLatin1().constData()))
+                             && (!step.ready || step.ready());
         if (!matches) {
-            if (++m_waits > 200) {   // 8 seconds
-                ADD_FAILURE() << "never came up: " << step.name.toStdString() << ", in front: "
-                              << (front ? front->objectName().toStdString() : std::string("nothing"));
+            if (++m_waits > 200) { // 8 seconds
+                ADD_FAILURE() << "never came up: " << step.name.toStdString()
+                              << ", in front: " << (front ? front->objectName().toStdString() : std::string("nothing"));
                 m_steps.clear();
                 for (QWidget *w : QApplication::topLevelWidgets())
                     if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible())
@@ -83,7 +86,7 @@ private:
         m_last = front;
         const Step current = m_steps.front();
         m_steps.pop_front();
-        schedule();   // first: the act may open a window of its own
+        schedule(); // first: the act may open a window of its own
         QApplication::processEvents();
         current.act(front);
     }
@@ -126,7 +129,8 @@ protected:
         QApplication::processEvents();
         QTest::qWait(150);
         QDir().mkpath(folder);
-        const QString file = folder + QStringLiteral("/%1%2-%3.png").arg(prefix).arg(m_shot, 2, 10, QLatin1Char('0')).arg(name);
+        const QString file =
+            folder + QStringLiteral("/%1%2-%3.png").arg(prefix).arg(m_shot, 2, 10, QLatin1Char('0')).arg(name);
         EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(file)) << file.toStdString();
     }
 

@@ -84,7 +84,8 @@ TEST_F(SeedTables, FreshFolderGetsEveryTableAndTheSeededRows)
     // Byte order mark, CRLF, comments, blank lines, fields in another order
     // and letter case; 20 Chinese characters fill the 40 bytes of Province_n.
     seedFile(QStringLiteral("province.tsv"),
-             QByteArray("\xEF\xBB\xBF# provinces\r\nprovince_n\tPROVINCE_I\r\n\r\n") + QStringLiteral("北京市\t11\r\n").toUtf8()
+             QByteArray("\xEF\xBB\xBF# provinces\r\nprovince_n\tPROVINCE_I\r\n\r\n")
+                 + QStringLiteral("北京市\t11\r\n").toUtf8()
                  + QStringLiteral("一二三四五六七八九十一二三四五六七八九十\t99\n").toUtf8());
     // A field left out of the field line, and an empty cell, stay blank.
     seedFile(QStringLiteral("DFJHZDXX.tsv"), QStringLiteral("item_126\txxmc\n01\t国家科技支撑计划\n02\t\n").toUtf8());
@@ -95,9 +96,11 @@ TEST_F(SeedTables, FreshFolderGetsEveryTableAndTheSeededRows)
     EXPECT_EQ(s.rows, 4);
     for (const data::TableSchema &t : data::allTables())
         EXPECT_FALSE(db::resolveFileName(dataDir(), t.fileName).isEmpty()) << qPrintable(t.fileName);
-    EXPECT_EQ(rowsOf(dataDir(), QStringLiteral("province"), {QStringLiteral("Province_i"), QStringLiteral("Province_n")}),
-              QStringList({QStringLiteral("11|北京市"), QStringLiteral("99|一二三四五六七八九十一二三四五六七八九十")}));
-    EXPECT_EQ(rowsOf(dataDir(), QStringLiteral("dfjhzdxx"), {QStringLiteral("item_126"), QStringLiteral("item_41_"), QStringLiteral("xxmc")}),
+    EXPECT_EQ(
+        rowsOf(dataDir(), QStringLiteral("province"), {QStringLiteral("Province_i"), QStringLiteral("Province_n")}),
+        QStringList({QStringLiteral("11|北京市"), QStringLiteral("99|一二三四五六七八九十一二三四五六七八九十")}));
+    EXPECT_EQ(rowsOf(dataDir(), QStringLiteral("dfjhzdxx"),
+                     {QStringLiteral("item_126"), QStringLiteral("item_41_"), QStringLiteral("xxmc")}),
               QStringList({QStringLiteral("01||国家科技支撑计划"), QStringLiteral("02||")}));
     EXPECT_TRUE(rowsOf(dataDir(), QStringLiteral("kjcg"), {QStringLiteral("ITEM_4")}).isEmpty());
     EXPECT_TRUE(leftovers().isEmpty()) << qPrintable(leftovers().join(QLatin1Char(' ')));
@@ -139,21 +142,35 @@ TEST_F(SeedTables, FolderWithoutTablesGetsThemBesideItsFiles)
 
     EXPECT_TRUE(seed::seedDataFolder(seedDir(), dataDir()).laidOut);
     EXPECT_EQ(readBytes(QDir(dataDir()).filePath(QStringLiteral("form.dot"))), QByteArray("template"));
-    EXPECT_EQ(rowsOf(dataDir(), QStringLiteral("province"), {QStringLiteral("Province_i")}), QStringList{QStringLiteral("11")});
+    EXPECT_EQ(rowsOf(dataDir(), QStringLiteral("province"), {QStringLiteral("Province_i")}),
+              QStringList{QStringLiteral("11")});
     EXPECT_TRUE(leftovers().isEmpty()) << qPrintable(leftovers().join(QLatin1Char(' ')));
 }
 
 TEST_F(SeedTables, MalformedSeedNamesFileAndLineAndLeavesNothing)
 {
-    struct Case { const char *file; QByteArray text; QStringList mentions; };
+    struct Case {
+        const char *file;
+        QByteArray text;
+        QStringList mentions;
+    };
     const QList<Case> cases{
-        {"province.tsv", "# c\nProvince_i\tProvince_x\n", {QStringLiteral("province.tsv:2:"), QStringLiteral("Province_x")}},
-        {"province.tsv", "Province_i\tProvince_n\n11\tA\n12\tB\tC\n", {QStringLiteral("province.tsv:3:"), QStringLiteral("3 cells")}},
-        {"province.tsv", "Province_i\tProvince_n\n1234\tA\n", {QStringLiteral("province.tsv:2:"), QStringLiteral("Province_i"), QStringLiteral("1234")}},
+        {"province.tsv",
+         "# c\nProvince_i\tProvince_x\n",
+         {QStringLiteral("province.tsv:2:"), QStringLiteral("Province_x")}},
+        {"province.tsv",
+         "Province_i\tProvince_n\n11\tA\n12\tB\tC\n",
+         {QStringLiteral("province.tsv:3:"), QStringLiteral("3 cells")}},
+        {"province.tsv",
+         "Province_i\tProvince_n\n1234\tA\n",
+         {QStringLiteral("province.tsv:2:"), QStringLiteral("Province_i"), QStringLiteral("1234")}},
         // 21 Chinese characters are 42 GBK bytes for a 40-byte field.
-        {"province.tsv", QStringLiteral("Province_i\tProvince_n\n11\t一二三四五六七八九十一二三四五六七八九十一\n").toUtf8(),
+        {"province.tsv",
+         QStringLiteral("Province_i\tProvince_n\n11\t一二三四五六七八九十一二三四五六七八九十一\n").toUtf8(),
          {QStringLiteral("province.tsv:2:"), QStringLiteral("Province_n")}},
-        {"province.tsv", "Province_i\tProvince_n\n11\t\xB1\xB1\n", {QStringLiteral("province.tsv:2:"), QStringLiteral("UTF-8")}},
+        {"province.tsv",
+         "Province_i\tProvince_n\n11\t\xB1\xB1\n",
+         {QStringLiteral("province.tsv:2:"), QStringLiteral("UTF-8")}},
         {"provinces.tsv", "Province_i\n", {QStringLiteral("provinces.tsv"), QStringLiteral("no table")}},
     };
     // A good seed loaded before the bad one must not survive either.
@@ -209,7 +226,11 @@ TEST(DeliveredSeeds, LoadAndHangTogether)
         return t.fields[t.indexOf(field)].width;
     };
     const int inUnitList = width(data::file::unit, u"item_15") / 10 - 2;
-    const struct { QString table; int codeWidth; bool lettersOnly; } trees[]{
+    const struct {
+        QString table;
+        int codeWidth;
+        bool lettersOnly;
+    } trees[]{
         {QStringLiteral("xkfl"), qMin(width(data::file::kjcg, u"ITEM_15"), inUnitList), false},
         {QStringLiteral("ztflh"), width(data::file::kjcg, u"ITEM_12"), true},
         {QStringLiteral("gxjs"), inUnitList, false},
@@ -218,7 +239,8 @@ TEST(DeliveredSeeds, LoadAndHangTogether)
         SCOPED_TRACE(tree.table.toStdString());
         QStringList path;
         QSet<QString> seen;
-        const QStringList rows = rowsOf(dir, tree.table, {QStringLiteral("jb"), QStringLiteral("xxdm"), QStringLiteral("xxmc")});
+        const QStringList rows =
+            rowsOf(dir, tree.table, {QStringLiteral("jb"), QStringLiteral("xxdm"), QStringLiteral("xxmc")});
         EXPECT_GT(rows.size(), 100);
         for (const QString &row : rows) {
             const QStringList r = row.split(QLatin1Char('|'));
@@ -251,7 +273,8 @@ TEST(DeliveredSeeds, LoadAndHangTogether)
     // keeps the first two characters of a sub-class entry.
     const QSet<QString> sources = dictionary(QStringLiteral("item_126"));
     QSet<QString> keys;
-    for (const QString &row : rowsOf(dir, QStringLiteral("dfjhzdxx"), {QStringLiteral("item_126"), QStringLiteral("item_41_")})) {
+    for (const QString &row :
+         rowsOf(dir, QStringLiteral("dfjhzdxx"), {QStringLiteral("item_126"), QStringLiteral("item_41_")})) {
         const QStringList r = row.split(QLatin1Char('|'));
         EXPECT_TRUE(sources.contains(r[0])) << qPrintable(row);
         EXPECT_EQ(r[1].size(), 2) << qPrintable(row);
@@ -261,7 +284,9 @@ TEST(DeliveredSeeds, LoadAndHangTogether)
 
     // The organisation data ships as one blank row: the new-record dialog
     // proposes the user's own organisation, not an invented one.
-    const QStringList org = rowsOf(dir, QStringLiteral("dwqk"), {QStringLiteral("ITEM_64"), QStringLiteral("ITEM_63"), QStringLiteral("ITEM_62"), QStringLiteral("ITEM_9")});
+    const QStringList org = rowsOf(
+        dir, QStringLiteral("dwqk"),
+        {QStringLiteral("ITEM_64"), QStringLiteral("ITEM_63"), QStringLiteral("ITEM_62"), QStringLiteral("ITEM_9")});
     ASSERT_EQ(org.size(), 1);
     EXPECT_EQ(org.first(), QStringLiteral("|||"));
 }

@@ -43,23 +43,25 @@
 
 namespace {
 
-constexpr int kTextWidth = 9638;  // A4 less 2 cm margins each side, in twips
+constexpr int kTextWidth = 9638; // A4 less 2 cm margins each side, in twips
 
 QString esc(const QString &s)
 {
     QString o = s;
-    o.replace(u'&', QStringLiteral("&amp;")).replace(u'<', QStringLiteral("&lt;")).replace(u'>', QStringLiteral("&gt;"));
+    o.replace(u'&', QStringLiteral("&amp;"))
+        .replace(u'<', QStringLiteral("&lt;"))
+        .replace(u'>', QStringLiteral("&gt;"));
     o.replace(u'"', QStringLiteral("&quot;"));
     return o;
 }
 
 struct Style {
-    int size = 21;          // half points
+    int size = 21; // half points
     bool bold = false;
     QString jc = QStringLiteral("left");
     bool underline = false;
-    QString font;           // east-Asian font when not the default
-    bool keepNext = false;  // stays on the page of what follows (headings)
+    QString font;          // east-Asian font when not the default
+    bool keepNext = false; // stays on the page of what follows (headings)
 };
 
 QString runProps(const Style &s)
@@ -85,10 +87,13 @@ public:
     // A paragraph of literal text and {bookmarks}.
     QString paragraph(const QString &text, const Style &s, int before = 0, int after = 0, bool breakBefore = false)
     {
-        QString p = QStringLiteral("<w:p><w:pPr>%1%2<w:spacing w:before=\"%3\" w:after=\"%4\"/><w:jc w:val=\"%5\"/>%6</w:pPr>")
-                        .arg(s.keepNext ? QStringLiteral("<w:keepNext/>") : QString(),
-                             breakBefore ? QStringLiteral("<w:pageBreakBefore/>") : QString())
-                        .arg(before).arg(after).arg(s.jc, runProps(s));
+        QString p =
+            QStringLiteral("<w:p><w:pPr>%1%2<w:spacing w:before=\"%3\" w:after=\"%4\"/><w:jc w:val=\"%5\"/>%6</w:pPr>")
+                .arg(s.keepNext ? QStringLiteral("<w:keepNext/>") : QString(),
+                     breakBefore ? QStringLiteral("<w:pageBreakBefore/>") : QString())
+                .arg(before)
+                .arg(after)
+                .arg(s.jc, runProps(s));
         static const QRegularExpression token(QStringLiteral("\\{([A-Za-z0-9_]+)\\}"));
         qsizetype pos = 0;
         auto literal = [&](const QString &t) {
@@ -103,7 +108,8 @@ public:
                 error = QStringLiteral("bookmark %1 placed twice").arg(name);
             bookmarks << name;
             p += QStringLiteral("<w:bookmarkStart w:id=\"%1\" w:name=\"%2\"/><w:bookmarkEnd w:id=\"%1\"/>")
-                     .arg(nextId).arg(esc(name));
+                     .arg(nextId)
+                     .arg(esc(name));
             ++nextId;
             pos = m.capturedEnd();
         }
@@ -118,15 +124,15 @@ public:
     };
     struct Row {
         std::vector<Cell> cells;
-        int height = 0;       // lines, 0 for one
+        int height = 0; // lines, 0 for one
         bool header = false;
-        bool list = false;      // rows of a list are set smaller
-        std::vector<int> widths;  // the cells' widths when set (a list's rows take its head's)
+        bool list = false;       // rows of a list are set smaller
+        std::vector<int> widths; // the cells' widths when set (a list's rows take its head's)
     };
     std::vector<Row> table;
     bool coverTable = false;
-    bool breakPending = false;  // the next block starts a new page
-    bool tableEnded = false;    // the last block was a table
+    bool breakPending = false; // the next block starts a new page
+    bool tableEnded = false;   // the last block was a table
 
     // A paragraph of the body: it takes the pending page break.
     void addParagraph(const QString &text, const Style &s, int before = 0, int after = 0)
@@ -178,7 +184,7 @@ public:
             w.push_back(edge - placed);
             placed = edge;
         }
-        constexpr int kMargins = 140 + 60;  // the cell's margins and a little air
+        constexpr int kMargins = 140 + 60; // the cell's margins and a little air
         constexpr int kValueFloor = 700;
         const int size = cover ? 28 : (r.list ? 18 : 21);
         static const QRegularExpression token(QStringLiteral("\\{[^}]*\\}"));
@@ -264,8 +270,8 @@ public:
             // A row of several lines that holds a text of the record may
             // break across pages (a summary longer than a page would else
             // leave its heading alone); every other row stays whole.
-            const bool holdsText = std::any_of(r.cells.begin(), r.cells.end(),
-                                               [](const Cell &c) { return c.text.contains(u'{'); });
+            const bool holdsText =
+                std::any_of(r.cells.begin(), r.cells.end(), [](const Cell &c) { return c.text.contains(u'{'); });
             const bool mayBreak = r.height > 1 && holdsText;
             t += QStringLiteral("<w:tr><w:trPr>%1%2<w:trHeight w:val=\"%3\" w:hRule=\"atLeast\"/></w:trPr>")
                      .arg(mayBreak ? QString() : QStringLiteral("<w:cantSplit/>"),
@@ -290,8 +296,8 @@ public:
                 Style s;
                 s.size = coverTable ? 28 : (r.list ? 18 : 21);
                 s.bold = coverTable && !c.value;
-                s.jc = c.value ? QStringLiteral("left") : (coverTable ? QStringLiteral("distribute")
-                                                                      : QStringLiteral("center"));
+                s.jc = c.value ? QStringLiteral("left")
+                               : (coverTable ? QStringLiteral("distribute") : QStringLiteral("center"));
                 if (!c.value && !coverTable && !r.header)
                     s.font = QStringLiteral("黑体");
                 if (r.header)
@@ -331,22 +337,38 @@ public:
         if (cmd == QLatin1String("file")) {
             fileName = arg;
         } else if (cmd == QLatin1String("right")) {
-            Style s; s.jc = QStringLiteral("right"); s.size = 21;
+            Style s;
+            s.jc = QStringLiteral("right");
+            s.size = 21;
             text(s, 0, 120);
         } else if (cmd == QLatin1String("title")) {
-            Style s; s.jc = QStringLiteral("center"); s.size = 44; s.bold = true; s.font = QStringLiteral("黑体");
+            Style s;
+            s.jc = QStringLiteral("center");
+            s.size = 44;
+            s.bold = true;
+            s.font = QStringLiteral("黑体");
             text(s, 240, 240);
         } else if (cmd == QLatin1String("subtitle")) {
-            Style s; s.jc = QStringLiteral("center"); s.size = 30; s.bold = true;
+            Style s;
+            s.jc = QStringLiteral("center");
+            s.size = 30;
+            s.bold = true;
             text(s, 120, 120);
         } else if (cmd == QLatin1String("center")) {
-            Style s; s.jc = QStringLiteral("center"); s.size = 24;
+            Style s;
+            s.jc = QStringLiteral("center");
+            s.size = 24;
             text(s, 60, 60);
         } else if (cmd == QLatin1String("heading")) {
-            Style s; s.size = 24; s.bold = true; s.font = QStringLiteral("黑体"); s.keepNext = true;
+            Style s;
+            s.size = 24;
+            s.bold = true;
+            s.font = QStringLiteral("黑体");
+            s.keepNext = true;
             text(s, 200, 100);
         } else if (cmd == QLatin1String("para")) {
-            Style s; s.keepNext = true;
+            Style s;
+            s.keepNext = true;
             text(s, 60, 60);
         } else if (cmd == QLatin1String("space")) {
             for (int i = 0; i < std::max(1, arg.toInt()); ++i)
@@ -402,9 +424,9 @@ public:
                 r.list = true;
                 r.widths = head.widths;
                 for (const auto &col : columns)
-                    r.cells.push_back({col.first.isEmpty() ? QString::number(n)
-                                                           : QStringLiteral("{%1%2}").arg(col.first).arg(n),
-                                       col.second, true});
+                    r.cells.push_back(
+                        {col.first.isEmpty() ? QString::number(n) : QStringLiteral("{%1%2}").arg(col.first).arg(n),
+                         col.second, true});
                 addRow(std::move(r), false);
             }
             flushTable();
@@ -456,7 +478,8 @@ QByteArray documentRels()
         "<Relationship Id=\"rId1\" "
         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>"
         "<Relationship Id=\"rId2\" "
-        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings\" Target=\"settings.xml\"/>"
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings\" "
+        "Target=\"settings.xml\"/>"
         "</Relationships>");
 }
 
@@ -466,7 +489,8 @@ QByteArray styles()
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
         "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
         "<w:docDefaults><w:rPrDefault><w:rPr>"
-        "<w:rFonts w:ascii=\"Times New Roman\" w:eastAsia=\"宋体\" w:hAnsi=\"Times New Roman\" w:cs=\"Times New Roman\"/>"
+        "<w:rFonts w:ascii=\"Times New Roman\" w:eastAsia=\"宋体\" w:hAnsi=\"Times New Roman\" w:cs=\"Times New "
+        "Roman\"/>"
         "<w:sz w:val=\"21\"/><w:szCs w:val=\"21\"/><w:lang w:val=\"en-US\" w:eastAsia=\"zh-CN\"/>"
         "</w:rPr></w:rPrDefault>"
         "<w:pPrDefault><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/></w:pPr></w:pPrDefault>"
@@ -491,10 +515,10 @@ QByteArray settings()
 
 QByteArray coreProps(const QString &title)
 {
-    return QStringLiteral(
-               "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-               "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
-               "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>%1</dc:title></cp:coreProperties>")
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                          "<cp:coreProperties "
+                          "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+                          "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>%1</dc:title></cp:coreProperties>")
         .arg(esc(title))
         .toUtf8();
 }

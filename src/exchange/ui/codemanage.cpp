@@ -4,8 +4,8 @@
 #include "exchange/archiver.h"
 #include "exchange/codeupdate.h"
 #include "exchange/ui/windowprompt.h"
-#include "platform/widgets/dispatch.h"
 #include "platform/core/seams.h"
+#include "platform/widgets/dispatch.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -51,10 +51,14 @@ TFcodeManage::TFcodeManage(QWidget *parent)
         QPushButton **packagePtr, **filePtr;
     };
     const Group groups[] = {
-        {"课题来源子类维护", "Edit1", "Button4", "选择“DFJHXX.ARJ”更新", "Button2", "选用“DFJHZDXX.DBF”更新", &Edit1, &Button4, &Button2},
-        {"中图分类选项维护", "Edit3", "Button6", "选择“ZTFLB.ARJ”更新", "Button7", "选择“ZTFLH.DBF”更新", &Edit3, &Button6, &Button7},
-        {"学科分类选项维护", "Edit4", "Button8", "选择“XKFLB.ARJ”更新", "Button9", "选择“XKFL.DBF”更新", &Edit4, &Button8, &Button9},
-        {"隶属部委分类选项维护", "Edit5", "Button10", "选择“LSBWB.ARJ”更新", "Button11", "选用“LSBW.DBF”更新", &Edit5, &Button10, &Button11},
+        {"课题来源子类维护", "Edit1", "Button4", "选择“DFJHXX.ARJ”更新", "Button2", "选用“DFJHZDXX.DBF”更新", &Edit1,
+         &Button4, &Button2},
+        {"中图分类选项维护", "Edit3", "Button6", "选择“ZTFLB.ARJ”更新", "Button7", "选择“ZTFLH.DBF”更新", &Edit3,
+         &Button6, &Button7},
+        {"学科分类选项维护", "Edit4", "Button8", "选择“XKFLB.ARJ”更新", "Button9", "选择“XKFL.DBF”更新", &Edit4,
+         &Button8, &Button9},
+        {"隶属部委分类选项维护", "Edit5", "Button10", "选择“LSBWB.ARJ”更新", "Button11", "选用“LSBW.DBF”更新", &Edit5,
+         &Button10, &Button11},
     };
     int index = 0;
     for (const Group &g : groups) {
@@ -82,7 +86,7 @@ TFcodeManage::TFcodeManage(QWidget *parent)
     Button3->setObjectName(QStringLiteral("Button3"));
     layout->addWidget(Button3, 0, Qt::AlignRight);
     connect(Button3, &QPushButton::clicked, this, [this] {
-        if (m_busy)   // the archiver waits: stop it, then leave
+        if (m_busy) // the archiver waits: stop it, then leave
             m_stop.request();
         else
             accept();
@@ -127,7 +131,8 @@ void TFcodeManage::runUpdate(const std::function<void(exchange::CodeUpdater &)> 
             closed.clear();
         });
     {
-        const WorkGuard guard(m_busy, {Button4, Button2, Button6, Button7, Button8, Button9, Button10, Button11, Button3});
+        const WorkGuard guard(m_busy,
+                              {Button4, Button2, Button6, Button7, Button8, Button9, Button10, Button11, Button3});
         work(updater);
     }
     if (m_stop.stopped())

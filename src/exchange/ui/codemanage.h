@@ -13,7 +13,7 @@ namespace exchange {
 class Archiver;
 class ArjArchiver;
 class CodeUpdater;
-}
+} // namespace exchange
 
 // "代码管理": replaces one of the four delivered code tables from an update
 // package or from a table file.

@@ -66,5 +66,6 @@ void FileCopyAnimation::paintEvent(QPaintEvent *)
     p.drawRect(sheet);
     p.setPen(QPen(QColor(0x60, 0x80, 0xc0), 1));
     for (int i = 0; i < 3; ++i)
-        p.drawLine(QPointF(sheet.left() + 3, sheet.top() + 5 + i * 4), QPointF(sheet.right() - 3, sheet.top() + 5 + i * 4));
+        p.drawLine(QPointF(sheet.left() + 3, sheet.top() + 5 + i * 4),
+                   QPointF(sheet.right() - 3, sheet.top() + 5 + i * 4));
 }

@@ -27,8 +27,7 @@
 TFormin *Formin = nullptr;
 
 namespace {
-template <typename T>
-T *named(T *w, const char *name)
+template <typename T> T *named(T *w, const char *name)
 {
     w->setObjectName(QLatin1String(name));
     return w;
@@ -59,7 +58,8 @@ TFormin::TFormin(QWidget *parent)
     Button5 = named(new QPushButton(QStringLiteral("退出"), this), "Button5");
     Label6 = named(new QLabel(this), "Label6");
     Label2 = named(new QLabel(this), "Label2");
-    auto *explain = new QLabel(QStringLiteral("先选择导入包“CGSBQY.ARJ”，再按“导入”；按“排重”检查重复的项目。旧格式的导入包请先"), this);
+    auto *explain = new QLabel(
+        QStringLiteral("先选择导入包“CGSBQY.ARJ”，再按“导入”；按“排重”检查重复的项目。旧格式的导入包请先"), this);
     Label7 = named(new QLabel(QStringLiteral("<a href=\"#\">改名</a>"), this), "Label7");
     Label7->setCursor(Qt::PointingHandCursor);
 
@@ -92,7 +92,7 @@ TFormin::TFormin(QWidget *parent)
     top->addWidget(Button1);
     top->addWidget(Edit1, 1);
     auto *explainRow = new QHBoxLayout;
-    explainRow->setSpacing(0);   // the link ends the sentence
+    explainRow->setSpacing(0); // the link ends the sentence
     explainRow->addWidget(explain);
     explainRow->addWidget(Label7);
     explainRow->addStretch(1);
@@ -135,8 +135,9 @@ exchange::Prompt TFormin::importPrompt()
 {
     exchange::Prompt p = windowPrompt(this, Gauge1);
     p.file = [this](int index) {
-        static const char *const texts[] = {"正在导入科技成果主表……", "正在导入成果完成单位……", "正在导入成果完成人……",
-                                            "正在导入鉴定委员会名单……", "正在导入专利情况……", "正在导入专利情况……"};
+        static const char *const texts[] = {"正在导入科技成果主表……", "正在导入成果完成单位……",
+                                            "正在导入成果完成人……",   "正在导入鉴定委员会名单……",
+                                            "正在导入专利情况……",     "正在导入专利情况……"};
         if (index >= 0 && index < 6)
             Label5->setText(QString::fromUtf8(texts[index]));
     };
@@ -198,12 +199,13 @@ int TFormin::currentStagedRow()
 
 void TFormin::Button1Click()
 {
-    const QString file = platform::openFileName(this, QStringLiteral("请选择要导入的文件夹"), QString(), QStringLiteral("arj(*.arj)"));
+    const QString file =
+        platform::openFileName(this, QStringLiteral("请选择要导入的文件夹"), QString(), QStringLiteral("arj(*.arj)"));
     if (file.isEmpty()) {
         Edit1->clear();
         return;
     }
-    Edit1->setText(QDir::toNativeSeparators(file));   // as chosen: the letters' case is part of the name
+    Edit1->setText(QDir::toNativeSeparators(file)); // as chosen: the letters' case is part of the name
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool ok;
     {
@@ -253,9 +255,10 @@ void TFormin::Button4Click()
         m_renaming = row;
         DM->T_temp_in.gotoRow(row);
         Edit2->setText(DM->T_temp_in.fieldByName(QStringLiteral("ITEM_3")).asString());
-        for (QWidget *w : {static_cast<QWidget *>(Button1), static_cast<QWidget *>(Button3), static_cast<QWidget *>(Button4),
-                           static_cast<QWidget *>(Button5), static_cast<QWidget *>(Button6), static_cast<QWidget *>(Button8),
-                           static_cast<QWidget *>(Button7), static_cast<QWidget *>(DBGrid1)})
+        for (QWidget *w :
+             {static_cast<QWidget *>(Button1), static_cast<QWidget *>(Button3), static_cast<QWidget *>(Button4),
+              static_cast<QWidget *>(Button5), static_cast<QWidget *>(Button6), static_cast<QWidget *>(Button8),
+              static_cast<QWidget *>(Button7), static_cast<QWidget *>(DBGrid1)})
             w->setEnabled(false);
         Panel1->show();
         return;
@@ -273,8 +276,9 @@ void TFormin::Button4Click()
 void TFormin::Button2Click()
 {
     const auto reenable = [this] {
-        for (QWidget *w : {static_cast<QWidget *>(Button5), static_cast<QWidget *>(Button4), static_cast<QWidget *>(Button7),
-                           static_cast<QWidget *>(Button8), static_cast<QWidget *>(DBGrid1)})
+        for (QWidget *w :
+             {static_cast<QWidget *>(Button5), static_cast<QWidget *>(Button4), static_cast<QWidget *>(Button7),
+              static_cast<QWidget *>(Button8), static_cast<QWidget *>(DBGrid1)})
             w->setEnabled(true);
         Panel1->hide();
         DBGrid1->refresh();
@@ -337,12 +341,14 @@ void TFormin::btnformatClick()
 
 void TFormin::Label7Click()
 {
-    const QString file = platform::openFileName(this, QStringLiteral("请选择要改名的文件夹"), QString(), QStringLiteral("arj(*.arj)"));
+    const QString file =
+        platform::openFileName(this, QStringLiteral("请选择要改名的文件夹"), QString(), QStringLiteral("arj(*.arj)"));
     if (file.isEmpty())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     {
-        const WorkGuard guard(m_busy, {Button1, Button3, Button4, Button5, Button6, Button7, Button8, btnformat, Label7});
+        const WorkGuard guard(m_busy,
+                              {Button1, Button3, Button4, Button5, Button6, Button7, Button8, btnformat, Label7});
         m_importer->convertOldPackage(file);
     }
     QApplication::restoreOverrideCursor();
@@ -363,7 +369,7 @@ void TFormin::reject()
 
 void TFormin::Button5Click()
 {
-    if (m_busy) {   // the archiver waits: stop it, then leave
+    if (m_busy) { // the archiver waits: stop it, then leave
         m_stop.request();
         return;
     }

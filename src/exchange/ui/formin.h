@@ -16,7 +16,7 @@ namespace exchange {
 class ArjArchiver;
 class Archiver;
 class Importer;
-}
+} // namespace exchange
 
 // "数据导入": choose a package, load it into the staging tables, resolve
 // duplicates, re-date, and save the records under new keys.

@@ -5,9 +5,9 @@
 #include "exchange/archiver.h"
 #include "exchange/exporter.h"
 #include "exchange/ui/windowprompt.h"
-#include "platform/widgets/dispatch.h"
-#include "platform/core/seams.h"
 #include "forms/dbgrid.h"
+#include "platform/core/seams.h"
+#include "platform/widgets/dispatch.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -28,8 +28,7 @@
 TFormout *Formout = nullptr;
 
 namespace {
-template <typename T>
-T *named(T *w, const char *name)
+template <typename T> T *named(T *w, const char *name)
 {
     w->setObjectName(QLatin1String(name));
     return w;
@@ -48,10 +47,12 @@ TFormout::TFormout(QWidget *parent)
     resize(760, 540);
 
     DBGrid1 = named(new DBGrid(this), "DBGrid1");
-    DBGrid1->setColumns({{QStringLiteral("ITEM_3"), QStringLiteral("成果名称"), 360}, {QStringLiteral("ITEM_9"), QStringLiteral("完成单位"), 300}});
+    DBGrid1->setColumns({{QStringLiteral("ITEM_3"), QStringLiteral("成果名称"), 360},
+                         {QStringLiteral("ITEM_9"), QStringLiteral("完成单位"), 300}});
     DBGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     DBGrid1->setToolTip(QStringLiteral("多条选择，按住ctrl键！"));
-    DBGrid1->setStyleSheet(QStringLiteral("QTableView { selection-background-color: #800000; selection-color: white; }"));
+    DBGrid1->setStyleSheet(
+        QStringLiteral("QTableView { selection-background-color: #800000; selection-color: white; }"));
     DBGrid1->setDataSource(&DM->DS_temp_out);
 
     Edit1 = named(new QLineEdit(this), "Edit1");
@@ -102,10 +103,14 @@ TFormout::TFormout(QWidget *parent)
     layout->addWidget(Panelstat);
     layout->addLayout(buttons);
 
-    connect(RadioButton5, &QRadioButton::clicked, this, [this] { platform::runHandler(this, [this] { RadioButton5Click(); }); });
-    connect(RadioButton7, &QRadioButton::clicked, this, [this] { platform::runHandler(this, [this] { RadioButton7Click(); }); });
-    connect(ComboBox2, &QComboBox::activated, this, [this] { platform::runHandler(this, [this] { ComboBox2Change(); }); });
-    connect(btnFolder, &QPushButton::clicked, this, [this] { platform::runHandler(this, [this] { btnFolderClick(); }); });
+    connect(RadioButton5, &QRadioButton::clicked, this,
+            [this] { platform::runHandler(this, [this] { RadioButton5Click(); }); });
+    connect(RadioButton7, &QRadioButton::clicked, this,
+            [this] { platform::runHandler(this, [this] { RadioButton7Click(); }); });
+    connect(ComboBox2, &QComboBox::activated, this,
+            [this] { platform::runHandler(this, [this] { ComboBox2Change(); }); });
+    connect(btnFolder, &QPushButton::clicked, this,
+            [this] { platform::runHandler(this, [this] { btnFolderClick(); }); });
     connect(Button2, &QPushButton::clicked, this, [this] { platform::runHandler(this, [this] { Button2Click(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { platform::runHandler(this, [this] { Button1Click(); }); });
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateCount(); });
@@ -247,7 +252,8 @@ void TFormout::Button2Click()
             QApplication::setOverrideCursor(Qt::WaitCursor);
             return a;
         };
-        exchange::Exporter(DataPath, *m_archiver, prompt).exportRecords(QDir::fromNativeSeparators(Edit1->text()), rows);
+        exchange::Exporter(DataPath, *m_archiver, prompt)
+            .exportRecords(QDir::fromNativeSeparators(Edit1->text()), rows);
     }
     QApplication::restoreOverrideCursor();
     Panelstat->hide();
@@ -271,7 +277,7 @@ void TFormout::reject()
 
 void TFormout::Button1Click()
 {
-    if (m_busy) {   // the archiver waits: stop it, then leave
+    if (m_busy) { // the archiver waits: stop it, then leave
         m_stop.request();
         return;
     }

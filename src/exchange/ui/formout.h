@@ -16,7 +16,7 @@ class QWidget;
 namespace exchange {
 class Archiver;
 class ArjArchiver;
-}
+} // namespace exchange
 
 // "数据导出": the records the user selects, with their sub-table rows and the
 // organisation profile, packed as "cgsbqy.arj" into a chosen folder.
@@ -33,7 +33,7 @@ public:
     QComboBox *ComboBox2;
     QPushButton *Button2, *Button1;
     QLabel *Label1;
-    QLabel *LabelAllHint;   // the hint of "全部", shown while it is on
+    QLabel *LabelAllHint; // the hint of "全部", shown while it is on
     QWidget *Panelstat;
     QProgressBar *Gauge1;
 

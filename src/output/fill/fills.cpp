@@ -32,10 +32,7 @@ void set(report::ReportForm &form, const QString &name, const QString &text)
             e->text = text;
 }
 
-QString v(const PrintRecord &rec, const char *field)
-{
-    return rec.value(QLatin1String(field));
-}
+QString v(const PrintRecord &rec, const char *field) { return rec.value(QLatin1String(field)); }
 
 void markAll(report::ReportForm &form, const PrintRecord &rec, std::initializer_list<const char *> fields)
 {
@@ -100,10 +97,9 @@ PrintLists::PrintLists()
                       "ITEM_196", "ITEM_197", "ITEM_198", "ITEM_199"}),
       ClientDataSet2({"ITEM_4", "ITEM_DQDM", "ITEM_187", "ITEM_180", "ITEM_181", "ITEM_182", "ITEM_183", "ITEM_184",
                       "ITEM_185", "ITEM_186", "ITEM_188"}),
-      ClientDataSet3({"ITEM_4", "ITEM_DQDM", "ITEM_176", "ITEM_170", "ITEM_171", "ITEM_172", "ITEM_173", "ITEM_174",
-                      "ITEM_175"})
-{
-}
+      ClientDataSet3(
+          {"ITEM_4", "ITEM_DQDM", "ITEM_176", "ITEM_170", "ITEM_171", "ITEM_172", "ITEM_173", "ITEM_174", "ITEM_175"})
+{}
 
 void PrintLists::bind(report::ReportForm &form) const
 {
@@ -170,8 +166,9 @@ void fillApplied03(report::ReportForm &form, const PrintRecord &rec)
     set(form, QStringLiteral("item_12_1"), rec.library2);
     keywords(form, rec);
     ClearItemLabels(form);
-    markAll(form, rec, {"ITEM_2", "ITEM_16", "ITEM_33", "ITEM_123", "ITEM_124_1", "ITEM_125", "ITEM_126", "ITEM_140",
-                        "ITEM_201", "ITEM_125_1"});
+    markAll(form, rec,
+            {"ITEM_2", "ITEM_16", "ITEM_33", "ITEM_123", "ITEM_124_1", "ITEM_125", "ITEM_126", "ITEM_140", "ITEM_201",
+             "ITEM_125_1"});
 }
 
 void fillApplied05(report::ReportForm &form, const PrintRecord &rec)
@@ -197,7 +194,8 @@ void fillApplied05(report::ReportForm &form, const PrintRecord &rec)
         }
     }
     set(form, QStringLiteral("QR_ITEM_34"), v(rec, "ITEM_34"));
-    markAll(form, rec, {"ITEM_21", "ITEM_32", "ITEM_32_1", "ITEM_51", "ITEM_51_1", "ITEM_161", "ITEM_160", "patent_ty"});
+    markAll(form, rec,
+            {"ITEM_21", "ITEM_32", "ITEM_32_1", "ITEM_51", "ITEM_51_1", "ITEM_161", "ITEM_160", "patent_ty"});
 }
 
 void fillApplied07(report::ReportForm &form, const PrintRecord &rec, PrintLists &lists)
@@ -246,8 +244,8 @@ void fillBasic05(report::ReportForm &form, const PrintRecord &rec, PrintLists &l
     set(form, QStringLiteral("QR_item_64"), rec.province);
     set(form, QStringLiteral("QR_item_63"), rec.department);
     static const char *const more[][2] = {
-        {"QR_item_41", "ITEM_41"},       {"QR_item_41_2", "ITEM_41_2"},     {"QR_item_61", "ITEM_61"},
-        {"QR_Tlinkman", "TLinkMan"},     {"QR_TlinkmanTe", "TLinkManTe"}, {"QR_TlinkmanEm", "TLinkManEm"},
+        {"QR_item_41", "ITEM_41"},   {"QR_item_41_2", "ITEM_41_2"},   {"QR_item_61", "ITEM_61"},
+        {"QR_Tlinkman", "TLinkMan"}, {"QR_TlinkmanTe", "TLinkManTe"}, {"QR_TlinkmanEm", "TLinkManEm"},
     };
     for (const auto &f : more)
         set(form, QLatin1String(f[0]), v(rec, f[1]).trimmed());
@@ -263,10 +261,14 @@ void fillPersons(report::ReportForm &form, const PrintRecord &rec, PrintLists &l
     for (const report::Record &p : rec.persons) {
         ds.append();
         copy(ds, p, {"ITEM_187", "ITEM_180", "ITEM_182", "ITEM_185", "ITEM_186"});
-        ds.setField(QStringLiteral("ITEM_181"), codetexts::text(codetexts::sex(), p.value(QStringLiteral("ITEM_181")).trimmed()));
-        ds.setField(QStringLiteral("ITEM_183"), codetexts::text(codetexts::title(), p.value(QStringLiteral("ITEM_183"))));
-        ds.setField(QStringLiteral("ITEM_184"), codetexts::text(codetexts::education(), p.value(QStringLiteral("ITEM_184"))));
-        ds.setField(QStringLiteral("ITEM_188"), codetexts::text(codetexts::abroad(), p.value(QStringLiteral("ITEM_188"))));
+        ds.setField(QStringLiteral("ITEM_181"),
+                    codetexts::text(codetexts::sex(), p.value(QStringLiteral("ITEM_181")).trimmed()));
+        ds.setField(QStringLiteral("ITEM_183"),
+                    codetexts::text(codetexts::title(), p.value(QStringLiteral("ITEM_183"))));
+        ds.setField(QStringLiteral("ITEM_184"),
+                    codetexts::text(codetexts::education(), p.value(QStringLiteral("ITEM_184"))));
+        ds.setField(QStringLiteral("ITEM_188"),
+                    codetexts::text(codetexts::abroad(), p.value(QStringLiteral("ITEM_188"))));
         ds.post();
         rowFrames(form, 11, 19, 81);
     }
@@ -288,10 +290,12 @@ void fillCommittee(report::ReportForm &form, const PrintRecord &rec, PrintLists 
         }
         ds.append();
         const report::Record &m = rec.committee[size_t(i)];
-        copy(ds, m, {"ITEM_4", "ITEM_DQDM", "ITEM_190", "ITEM_191", "ITEM_192", "ITEM_194", "ITEM_195", "ITEM_196",
-                     "ITEM_197", "ITEM_199"});
+        copy(ds, m,
+             {"ITEM_4", "ITEM_DQDM", "ITEM_190", "ITEM_191", "ITEM_192", "ITEM_194", "ITEM_195", "ITEM_196", "ITEM_197",
+              "ITEM_199"});
         ds.setField(QStringLiteral("ITEM_193"), codetexts::text(codetexts::sex(), m.value(QStringLiteral("ITEM_193"))));
-        ds.setField(QStringLiteral("ITEM_198"), codetexts::text(codetexts::title(), m.value(QStringLiteral("ITEM_198"))));
+        ds.setField(QStringLiteral("ITEM_198"),
+                    codetexts::text(codetexts::title(), m.value(QStringLiteral("ITEM_198"))));
         ds.post();
     }
     chooseFooter(form, lists);
@@ -311,7 +315,8 @@ void fillOrganisations(report::ReportForm &form, const PrintRecord &rec, PrintLi
             continue;
         }
         ds.append();
-        copy(ds, rec.organisations[size_t(i)], {"ITEM_176", "ITEM_170", "ITEM_171", "ITEM_172", "ITEM_173", "ITEM_174"});
+        copy(ds, rec.organisations[size_t(i)],
+             {"ITEM_176", "ITEM_170", "ITEM_171", "ITEM_172", "ITEM_173", "ITEM_174"});
         ds.post();
         if (family == Family::Applied)
             rowFrames(form, 41, 46, 51);

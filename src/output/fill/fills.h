@@ -36,8 +36,8 @@ QString chars(const QString &text, int from, int to);
 int committeeRows(int members, Family family);
 // Above these counts the persons and committee lists are expected to run
 // over more than one page.
-int personsThreshold(Family family);    // 18, 17
-int committeeThreshold(Family family);  // 13, 15
+int personsThreshold(Family family);   // 18, 17
+int committeeThreshold(Family family); // 13, 15
 
 // Covers: research period and approval date.
 void fillCover(report::ReportForm &form, const PrintRecord &rec);

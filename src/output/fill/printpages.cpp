@@ -5,9 +5,8 @@
 namespace output {
 namespace {
 
-PageEntry page(const char *label, const char *form, const char *preview, int previewNumber = 0,
-              const char *direct = "", const char *caption = "", int directNumber = 0, const char *numberLabel = "",
-              bool list = false)
+PageEntry page(const char *label, const char *form, const char *preview, int previewNumber = 0, const char *direct = "",
+               const char *caption = "", int directNumber = 0, const char *numberLabel = "", bool list = false)
 {
     PageEntry s;
     s.label = QString::fromUtf8(label);
@@ -91,10 +90,7 @@ QString PrintPages::labelOf(const QString &formName)
 
 PrintPages::PrintPages(Builder builder) : m_builder(std::move(builder)) {}
 
-void PrintPages::setRecord(PrintRecord record)
-{
-    m_record = std::move(record);
-}
+void PrintPages::setRecord(PrintRecord record) { m_record = std::move(record); }
 
 report::ReportForm &PrintPages::form(const QString &formName)
 {

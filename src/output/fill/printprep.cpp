@@ -1,17 +1,14 @@
 #include "printprep.h"
 
+#include "base/error.h"
 #include "data/dm.h"
 #include "data/records.h"
-#include "base/error.h"
 #include "printrecord.h"
 
 namespace output {
 namespace {
 
-QString field(db::Dataset &ds, const char *name)
-{
-    return ds.fieldByName(QLatin1String(name)).asString();
-}
+QString field(db::Dataset &ds, const char *name) { return ds.fieldByName(QLatin1String(name)).asString(); }
 
 void listQuery(db::Query &q, const QString &table, const QString &order, const QString &key, const QString &region)
 {
@@ -75,7 +72,9 @@ bool openPrintLists(TDM &dm)
             rec.edit();
             rec.fieldByName(QStringLiteral("patent_ty")).setAsString(ptypes);
             rec.fieldByName(QStringLiteral("ITEM_51_1"))
-                .setAsString(granted ? QStringLiteral("3") : accepted ? QStringLiteral("2") : QStringLiteral("1"));
+                .setAsString(granted    ? QStringLiteral("3")
+                             : accepted ? QStringLiteral("2")
+                                        : QStringLiteral("1"));
             rec.post();
         } catch (const base::Error &) {
             rec.cancel();

@@ -43,8 +43,8 @@ void refilter(db::Table &t, const QString &filter, bool closeFirst)
 // One row of a code table by its key: the filter holds the value as an
 // escaped literal, and the row found must hold exactly that key (a value
 // ending in "*" would otherwise match as a prefix).
-QString lookup(db::Table &t, const QString &keyField, const QString &resultField, const QString &value,
-               bool closeFirst, bool returnKey = false)
+QString lookup(db::Table &t, const QString &keyField, const QString &resultField, const QString &value, bool closeFirst,
+               bool returnKey = false)
 {
     refilter(t, keyField + QStringLiteral(" =") + quotedLiteral(value), closeFirst);
     if (t.isEmpty())
@@ -70,10 +70,7 @@ QString dictText(db::Table &zdxx, const QString &key, const QString &code)
 
 } // namespace
 
-QString quotedLiteral(const QString &text)
-{
-    return db::exactLiteral(text);
-}
+QString quotedLiteral(const QString &text) { return db::exactLiteral(text); }
 
 PrintRecord readPrintRecord(TDM &dm)
 {
@@ -95,21 +92,20 @@ PrintRecord readPrintRecord(TDM &dm)
     committee.open();
     p.committee = rowsOf(committee);
 
-    refilter(dm.tblzlqk,
-             data::recordFilter(key, region),
-             true);
+    refilter(dm.tblzlqk, data::recordFilter(key, region), true);
     p.patents = rowsOf(dm.tblzlqk);
 
     p.investment = dictText(dm.Tblzdxx, QStringLiteral("item_46"), p.value(QStringLiteral("ITEM_46")));
     p.profit = dictText(dm.Tblzdxx, QStringLiteral("item_47"), p.value(QStringLiteral("ITEM_47")));
     p.province = lookup(dm.tblProvince, QStringLiteral("Province_i"), QStringLiteral("Province_n"),
                         p.value(QStringLiteral("ITEM_64")), true);
-    p.department = lookup(dm.tblLsbw, QStringLiteral("Bwdm"), QStringLiteral("Bwmc"),
-                          p.value(QStringLiteral("ITEM_63")), true);
+    p.department =
+        lookup(dm.tblLsbw, QStringLiteral("Bwdm"), QStringLiteral("Bwmc"), p.value(QStringLiteral("ITEM_63")), true);
     try {
         const auto subject = [&](const char *field) {
-            return lookup(dm.Txkfl2, QStringLiteral("xxdm"), QStringLiteral("xxmc"), p.value(QLatin1String(field)).trimmed(),
-                          false).trimmed();
+            return lookup(dm.Txkfl2, QStringLiteral("xxdm"), QStringLiteral("xxmc"),
+                          p.value(QLatin1String(field)).trimmed(), false)
+                .trimmed();
         };
         p.subject1 = subject("ITEM_15");
         p.subject2 = subject("ITEM_15_1");

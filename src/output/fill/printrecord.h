@@ -16,17 +16,17 @@ class TDM;
 namespace output {
 
 struct PrintRecord {
-    report::Record record;                      // the current row of Qrykjcg
-    std::vector<report::Record> organisations;  // cooperating organisations, by ITEM_176
-    std::vector<report::Record> persons;        // completing persons, by ITEM_187
-    std::vector<report::Record> committee;      // appraisal committee, by role rank ITEM_194
-    std::vector<report::Record> patents;        // the record's patents, in table order
+    report::Record record;                     // the current row of Qrykjcg
+    std::vector<report::Record> organisations; // cooperating organisations, by ITEM_176
+    std::vector<report::Record> persons;       // completing persons, by ITEM_187
+    std::vector<report::Record> committee;     // appraisal committee, by role rank ITEM_194
+    std::vector<report::Record> patents;       // the record's patents, in table order
 
-    QString subject1, subject2;  // subject names of ITEM_15, ITEM_15_1
-    QString library1, library2;  // ITEM_12, ITEM_12_1 when the library table names them, else empty
-    QString province;            // province name of ITEM_64
-    QString department;          // supervising department's name of ITEM_63
-    QString investment, profit;  // dictionary texts of ITEM_46, ITEM_47
+    QString subject1, subject2; // subject names of ITEM_15, ITEM_15_1
+    QString library1, library2; // ITEM_12, ITEM_12_1 when the library table names them, else empty
+    QString province;           // province name of ITEM_64
+    QString department;         // supervising department's name of ITEM_63
+    QString investment, profit; // dictionary texts of ITEM_46, ITEM_47
     // A classification table that could not be opened: the engine's message,
     // raised again by a page that looks codes up in it.  The subject table
     // names the subjects of both families; the library table only the

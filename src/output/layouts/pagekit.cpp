@@ -55,10 +55,7 @@ QList<TextEntry> fixedText(const QString &file)
     return out;
 }
 
-QString fixedValue(const QString &file, const QString &name)
-{
-    return fixedValues(file, name).value(0);
-}
+QString fixedValue(const QString &file, const QString &name) { return fixedValues(file, name).value(0); }
 
 QStringList fixedValues(const QString &file, const QString &name)
 {
@@ -113,7 +110,7 @@ void Flow::entries(const QList<TextEntry> &list, const std::function<void(const 
     double titleBottom = m_y;
     for (const auto &e : list) {
         if (titleColumn > 0 && e.kind != TextEntry::Para && afterTitle) {
-            m_y = std::max(m_y, titleBottom);   // a title without a note
+            m_y = std::max(m_y, titleBottom); // a title without a note
             afterTitle = false;
         }
         switch (e.kind) {
@@ -121,9 +118,14 @@ void Flow::entries(const QList<TextEntry> &list, const std::function<void(const 
         case TextEntry::Section: section(e.text); break;
         case TextEntry::Title:
             if (titleColumn > 0) {
-                const report::Element &t = m_band.rich(m_names.label(), {m_x, m_y, titleColumn,
-                                                       linesHeight(std::max<qsizetype>(1, report::breakLines(e.text, titleFont, titleColumn - 2 * report::kTextPadding, true).size()), titleFont)},
-                                                       QString(), e.text, titleFont);
+                const report::Element &t = m_band.rich(
+                    m_names.label(),
+                    {m_x, m_y, titleColumn,
+                     linesHeight(std::max<qsizetype>(1, report::breakLines(e.text, titleFont,
+                                                                           titleColumn - 2 * report::kTextPadding, true)
+                                                            .size()),
+                                 titleFont)},
+                    QString(), e.text, titleFont);
                 titleBottom = m_y + t.rect.height();
             } else {
                 title(e.text);
@@ -134,7 +136,7 @@ void Flow::entries(const QList<TextEntry> &list, const std::function<void(const 
                 const double y0 = m_y;
                 text(e.text, body, Qt::AlignLeft, titleColumn);
                 m_y = std::max(m_y, titleBottom);
-                titleBottom = y0;   // further paragraphs of the note follow it
+                titleBottom = y0; // further paragraphs of the note follow it
             } else {
                 para(e.text, afterTitle ? 4 : 0);
             }
@@ -149,8 +151,8 @@ void Flow::entries(const QList<TextEntry> &list, const std::function<void(const 
     }
 }
 
-report::Element &cell(report::Band &band, Names &names, const QRectF &r, const QString &text,
-                      const report::Font &font, Qt::Alignment align, unsigned sides)
+report::Element &cell(report::Band &band, Names &names, const QRectF &r, const QString &text, const report::Font &font,
+                      Qt::Alignment align, unsigned sides)
 {
     report::Element &e = band.framed(names.label(), r, text, font, align, sides);
     e.wordWrap = true;
@@ -162,10 +164,10 @@ double checkLine(report::Band &band, Names &names, const CheckItem &item, int li
 {
     const double rowH = std::max(kBox, report::lineHeight(textFont) + 2 * report::kTextPadding);
     for (const CheckOption &o : item.lines.value(line)) {
-        auto &box = band.framed(item.boxName(o.code), {x, y + (rowH - kBox) / 2, kBox, kBox}, QString(),
-                                song(9), Qt::AlignCenter);
+        auto &box = band.framed(item.boxName(o.code), {x, y + (rowH - kBox) / 2, kBox, kBox}, QString(), song(9),
+                                Qt::AlignCenter);
         box.penWidth = 0.2;
-        box.minFontSize = 6;   // the mark is set smaller where the face draws it wide
+        box.minFontSize = 6; // the mark is set smaller where the face draws it wide
         x += kBox + 0.5;
         const double w = estimatedWidth(o.text, textFont);
         band.label(names.label(), {x, y, w, rowH}, o.text, textFont);

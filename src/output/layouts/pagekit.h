@@ -26,9 +26,9 @@ report::Font fang(double size = 9, bool bold = false);
 struct TextEntry {
     enum Kind { Heading, Section, Title, Para, Gap, Value } kind = Para;
     QString text;
-    QString name;   // Value: its name
+    QString name; // Value: its name
 };
-QList<TextEntry> fixedText(const QString &file);   // throws std::runtime_error when missing
+QList<TextEntry> fixedText(const QString &file); // throws std::runtime_error when missing
 // The value of "@ name value" in a file (empty when none).
 QString fixedValue(const QString &file, const QString &name);
 // Every value of that name, in order.
@@ -55,7 +55,8 @@ double linesHeight(int lines, const report::Font &font);
 class Flow {
 public:
     Flow(report::Band &band, Names &names, double x, double y, double width)
-        : m_band(band), m_names(names), m_x(x), m_y(y), m_width(width) {}
+        : m_band(band), m_names(names), m_x(x), m_y(y), m_width(width)
+    {}
 
     report::Font body = song(9);
     report::Font titleFont = song(9, true);
@@ -96,7 +97,7 @@ double checkLine(report::Band &band, Names &names, const CheckItem &item, int li
                  const report::Font &textFont = song(9), double gap = 3);
 // All lines of an item, one under another `lineHeight` apart; returns the y
 // below the last line.
-double checkLines(report::Band &band, Names &names, const CheckItem &item, double x, double y,
-                  double lineHeight = 5.5, const report::Font &textFont = song(9), double gap = 3);
+double checkLines(report::Band &band, Names &names, const CheckItem &item, double x, double y, double lineHeight = 5.5,
+                  const report::Font &textFont = song(9), double gap = 3);
 
 } // namespace layouts

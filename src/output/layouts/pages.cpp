@@ -164,7 +164,8 @@ public:
         if (note.isEmpty()) {
             cell(b, n, {x0, y, tw, h}, title, titleFont, Qt::AlignLeft | Qt::AlignVCenter, report::NoSides);
         } else {
-            b.rich(n.label(), {x0, y + 0.5, tw, h - 6.5}, QString(), title, titleFont).align = Qt::AlignLeft | Qt::AlignVCenter;
+            b.rich(n.label(), {x0, y + 0.5, tw, h - 6.5}, QString(), title, titleFont).align =
+                Qt::AlignLeft | Qt::AlignVCenter;
             b.label(n.label(), {x0, y + h - 6.2, tw, 6}, note, kai(10), Qt::AlignCenter);
         }
         const QRectF v(vx(), y, vw(), h);
@@ -201,7 +202,6 @@ private:
     QString m_caption, m_second;
 };
 
-
 // Check-box lines of a field in a value cell.
 void boxesIn(Band &b, Names &n, FormFamily family, const QString &field, const QRectF &r, double lineH = 5.5,
              const Font &font = song(9), double gap = 3)
@@ -230,12 +230,15 @@ void numberedFills(Band &b, Names &n, const QRectF &r, const QString &caption, c
 // The funding grid: twelve columns under a two-level head, one row of values.
 void fundingGrid(Band &b, Names &n, FormFamily family, const QRectF &r)
 {
-    struct Col { QString head; QString field; };
+    struct Col {
+        QString head;
+        QString field;
+    };
     const QString total = applied(family) ? QStringLiteral("总计") : QStringLiteral("合计");
-    const QList<Col> cols = {{total, "ITEM_149"}, {"国家投入", "ITEM_141"}, {"部门投入", "ITEM_148"},
-                             {"合计", "ITEM_142"}, {"省级投入", "ITEM_142_1"}, {"地级投入", "ITEM_142_2"},
-                             {"县级投入", "ITEM_142_3"}, {"基金投入", "ITEM_143"}, {"自有资金", "ITEM_144"},
-                             {"银行贷款", "ITEM_243"}, {"国外资金", "ITEM_244"}, {"其他", "ITEM_145"}};
+    const QList<Col> cols = {{total, "ITEM_149"},        {"国家投入", "ITEM_141"},   {"部门投入", "ITEM_148"},
+                             {"合计", "ITEM_142"},       {"省级投入", "ITEM_142_1"}, {"地级投入", "ITEM_142_2"},
+                             {"县级投入", "ITEM_142_3"}, {"基金投入", "ITEM_143"},   {"自有资金", "ITEM_144"},
+                             {"银行贷款", "ITEM_243"},   {"国外资金", "ITEM_244"},   {"其他", "ITEM_145"}};
     const double cw = r.width() / cols.size();
     const double h1 = 6, h2 = 9, hv = r.height() - h1 - h2;
     const Font head = song(8);
@@ -247,7 +250,8 @@ void fundingGrid(Band &b, Names &n, FormFamily family, const QRectF &r)
         else
             cell(b, n, {x, r.top() + h1, cw, h2}, cols[i].head, head);
         bound(b, cols[i].field, {x, r.top() + h1 + h2, cw, hv}, song(9), Qt::AlignCenter,
-              QStringLiteral("经费实际投入额（") + cols[i].head + QStringLiteral("）")).frame = AllSides;
+              QStringLiteral("经费实际投入额（") + cols[i].head + QStringLiteral("）"))
+            .frame = AllSides;
     }
     cell(b, n, {r.left() + 3 * cw, r.top(), 4 * cw, h1}, QStringLiteral("地方投入"), head);
 }
@@ -273,7 +277,8 @@ ReportForm buildCover(FormFamily family)
     const double W = f.contentWidth();
     const QString cover = QStringLiteral("cover.txt");
     b.framed(n.label(), {0, 0, W, 9},
-             fixedValue(cover, QStringLiteral("notice1")) + QLatin1Char('\n') + fixedValue(cover, QStringLiteral("notice2")),
+             fixedValue(cover, QStringLiteral("notice1")) + QLatin1Char('\n')
+                 + fixedValue(cover, QStringLiteral("notice2")),
              song(8), Qt::AlignLeft | Qt::AlignVCenter);
     officeBlock(b, {W - 58, 14, 58, 26}, family, true);
     b.label(n.label(), {0, 52, W, 14}, QStringLiteral("科 技 成 果 登 记 表"), song(26, true), Qt::AlignCenter);
@@ -283,17 +288,17 @@ ReportForm buildCover(FormFamily family)
     double y = 92;
     const double tx = 12, vx = 50, vw = W - vx - 6;
     auto rule = [&](double x1, double x2, double yy) { b.line(n.shape(), {x1, yy}, {x2, yy}); };
-    auto item = [&](const QString &title) {
-        b.label(n.label(), {tx, y, vx - tx, 8}, title, tf);
-    };
+    auto item = [&](const QString &title) { b.label(n.label(), {tx, y, vx - tx, 8}, title, tf); };
     // Name and first organisation hold up to 140 bytes: three lines.
     item(QStringLiteral("成果名称:"));
-    bound(b, QStringLiteral("ITEM_3"), {vx, y - 1, vw, 16}, vf, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("成果名称"));
+    bound(b, QStringLiteral("ITEM_3"), {vx, y - 1, vw, 16}, vf, Qt::AlignLeft | Qt::AlignTop,
+          QStringLiteral("成果名称"));
     rule(vx, vx + vw, y + 15);
     y += 20;
     item(QStringLiteral("第一完成单位："));
     b.label(n.label(), {tx, y + 7, vx - tx, 6}, QStringLiteral("（盖章）"), song(10), Qt::AlignCenter);
-    bound(b, QStringLiteral("ITEM_9"), {vx, y - 1, vw, 16}, vf, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("第一完成单位"));
+    bound(b, QStringLiteral("ITEM_9"), {vx, y - 1, vw, 16}, vf, Qt::AlignLeft | Qt::AlignTop,
+          QStringLiteral("第一完成单位"));
     rule(vx, vx + vw, y + 15);
     y += 20;
     // A date line: blanks for year, month (and day) with their fill labels.
@@ -314,14 +319,16 @@ ReportForm buildCover(FormFamily family)
     dateLine(QStringLiteral("研究起始日期："), {QStringLiteral("item_8_1"), QStringLiteral("item_8_2")});
     dateLine(QStringLiteral("研究终止日期："), {QStringLiteral("item_8_3"), QStringLiteral("item_8_4")});
     item(QStringLiteral("推荐单位："));
-    bound(b, QStringLiteral("ITEM_128"), {vx, y - 2, vw, 11}, vf, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("推荐单位"));
+    bound(b, QStringLiteral("ITEM_128"), {vx, y - 2, vw, 11}, vf, Qt::AlignLeft | Qt::AlignVCenter,
+          QStringLiteral("推荐单位"));
     rule(vx, vx + vw, y + 9);
     y += 13;
     item(QStringLiteral("批准登记单位："));
     rule(vx, vx + vw, y + 9);
     y += 13;
     item(QStringLiteral("批准登记号："));
-    bound(b, QStringLiteral("ITEM_120"), {vx, y, vw, 8}, vf, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("批准登记号"));
+    bound(b, QStringLiteral("ITEM_120"), {vx, y, vw, 8}, vf, Qt::AlignLeft | Qt::AlignVCenter,
+          QStringLiteral("批准登记号"));
     rule(vx, vx + vw, y + 9);
     y += 13;
     dateLine(QStringLiteral("批准登记日期："),
@@ -337,7 +344,8 @@ ReportForm buildCover(FormFamily family)
 
 ReportForm buildCoverNotes(FormFamily family)
 {
-    return notesPage(fam(family) + QStringLiteral("fm2"), 20, fam(family) + QStringLiteral("fm2.txt"), QString(), {}, 9);
+    return notesPage(fam(family) + QStringLiteral("fm2"), 20, fam(family) + QStringLiteral("fm2.txt"), QString(), {},
+                     9);
 }
 
 // ---------------------------------------------------------------------------
@@ -345,12 +353,13 @@ ReportForm buildCoverNotes(FormFamily family)
 
 ReportForm buildInstructions(FormFamily family)
 {
-    return notesPage(fam(family) + QStringLiteral("Print01"), 20, QStringLiteral("print01.txt"), QStringLiteral("1"),
-                     [family](Flow &flow, const QString &name) {
-                         if (name == QLatin1String("conditions"))
-                             flow.entries(fixedText(QStringLiteral("print01_") + fam(family) + QStringLiteral(".txt")));
-                     },
-                     11, 11);
+    return notesPage(
+        fam(family) + QStringLiteral("Print01"), 20, QStringLiteral("print01.txt"), QStringLiteral("1"),
+        [family](Flow &flow, const QString &name) {
+            if (name == QLatin1String("conditions"))
+                flow.entries(fixedText(QStringLiteral("print01_") + fam(family) + QStringLiteral(".txt")));
+        },
+        11, 11);
 }
 
 ReportForm buildFillingNotes(FormFamily family)
@@ -362,7 +371,8 @@ ReportForm buildFillingNotes(FormFamily family)
 
 ReportForm buildEvaluationNotes()
 {
-    return notesPage(QStringLiteral("yyPrint04"), 20, QStringLiteral("yyPrint04.txt"), QStringLiteral("4"), {}, 9, 11, 38);
+    return notesPage(QStringLiteral("yyPrint04"), 20, QStringLiteral("yyPrint04.txt"), QStringLiteral("4"), {}, 9, 11,
+                     38);
 }
 
 ReportForm buildOrganisationNotes(FormFamily family)
@@ -427,7 +437,8 @@ ReportForm buildSummaryTable(FormFamily family)
     const double sub = 22;
     cell(b, n, {src.left(), src.top(), sub, 12}, QStringLiteral("国家科技计划"), song(9), Qt::AlignCenter);
     b.line(n.shape(), {src.left(), src.top() + 12}, {src.right(), src.top() + 12});
-    boxesIn(b, n, family, QStringLiteral("ITEM_140"), {src.left() + sub, src.top(), src.width() - sub, 12}, 5.5, song(9), 2);
+    boxesIn(b, n, family, QStringLiteral("ITEM_140"), {src.left() + sub, src.top(), src.width() - sub, 12}, 5.5,
+            song(9), 2);
     boxesIn(b, n, family, QStringLiteral("ITEM_126"), {src.left(), src.top() + 12, src.width(), 12});
     if (yy) {
         t.boundRow(QStringLiteral("2．课题立项名称"), 10, QStringLiteral("ITEM_127_1"), song(9));
@@ -488,9 +499,11 @@ ReportForm buildEvaluationTable()
             const double y = g.top() + headH + (i - 1) * rowH;
             const QString row = QStringLiteral("第%1行").arg(i);
             fill(b, prefix + QStringLiteral("_zlqk_zlh_%1").arg(i), {g.left(), y, numW, rowH}, song(9), Qt::AlignCenter,
-                 caption + row + QStringLiteral("专利号")).frame = AllSides;
+                 caption + row + QStringLiteral("专利号"))
+                .frame = AllSides;
             fill(b, prefix + QStringLiteral("_zlqk_zlm_%1").arg(i), {g.left() + numW, y, g.width() - numW, rowH},
-                 song(9), Qt::AlignCenter, caption + row + QStringLiteral("专利名称")).frame = AllSides;
+                 song(9), Qt::AlignCenter, caption + row + QStringLiteral("专利名称"))
+                .frame = AllSides;
         }
     };
     patents(QStringLiteral("5.已授权专利情况"), QStringLiteral("QL"));
@@ -504,15 +517,19 @@ ReportForm buildEvaluationTable()
     auto [income, ipIncome] = t.pairRow(QStringLiteral("3．技术转让收入(万元)"),
                                         QStringLiteral("其中，知识产权技术转让收入（万元）"), rh, 0.25, 68);
     bound(b, QStringLiteral("ITEM_150"), inset(income), song(10), Qt::AlignLeft | Qt::AlignVCenter, t.caption());
-    bound(b, QStringLiteral("ITEM_162"), inset(ipIncome), song(10), Qt::AlignLeft | Qt::AlignVCenter, t.secondCaption());
+    bound(b, QStringLiteral("ITEM_162"), inset(ipIncome), song(10), Qt::AlignLeft | Qt::AlignVCenter,
+          t.secondCaption());
     const QRectF eff = t.row(QStringLiteral("4．自行转化效益(万元)"), 11);
-    const QStringList heads = {QStringLiteral("净利润"), QStringLiteral("实交税金"), QStringLiteral("出口创汇"), QStringLiteral("节约资金")};
-    const QStringList fields = {QStringLiteral("ITEM_151_1"), QStringLiteral("ITEM_152_1"), QStringLiteral("ITEM_153"), QStringLiteral("ITEM_154")};
+    const QStringList heads = {QStringLiteral("净利润"), QStringLiteral("实交税金"), QStringLiteral("出口创汇"),
+                               QStringLiteral("节约资金")};
+    const QStringList fields = {QStringLiteral("ITEM_151_1"), QStringLiteral("ITEM_152_1"), QStringLiteral("ITEM_153"),
+                                QStringLiteral("ITEM_154")};
     for (int i = 0; i < 4; ++i) {
         const double cw = eff.width() / 4;
         cell(b, n, {eff.left() + i * cw, eff.top(), cw, 5.5}, heads[i], song(9));
         bound(b, fields[i], {eff.left() + i * cw, eff.top() + 5.5, cw, 5.5}, song(10), Qt::AlignCenter,
-              t.caption() + QStringLiteral("（") + heads[i] + QStringLiteral("）")).frame = AllSides;
+              t.caption() + QStringLiteral("（") + heads[i] + QStringLiteral("）"))
+            .frame = AllSides;
     }
     t.fillRow(QStringLiteral("5．预计达产投资(万元)"), rh, QStringLiteral("QRLabel44"));
     t.fillRow(QStringLiteral("6．预计达产利税(万元)"), rh, QStringLiteral("QRLabel45"));
@@ -528,7 +545,7 @@ ReportForm buildEvaluationTable()
     b.height = t.y + 1;
 
     Band &sum = f.addBand(BandKind::Summary, 6);
-    sum.atPageFoot = true;   // the page number stands at the foot
+    sum.atPageFoot = true; // the page number stands at the foot
     sum.label(QStringLiteral("QRPage"), {0, 0.5, W, 5.5}, QStringLiteral("5"), song(9), Qt::AlignCenter);
     return f;
 }
@@ -576,10 +593,12 @@ ReportForm buildOrganisations(FormFamily family)
     // Names, addresses, numbers and mail addresses take up to two lines.
     single(QStringLiteral("ITEM_9"), QStringLiteral("QR_item_9"), QStringLiteral("第一完成单位名称"), 10.5);
     single(QStringLiteral("ITEM_420"), QStringLiteral("QR_item_420"), QStringLiteral("组织机构代码"), 7);
-    pair({QStringLiteral("ITEM_37"), QStringLiteral("ITEM_38")}, {QStringLiteral("QR_item_37"), QStringLiteral("QR_item_38")},
-         QStringLiteral("通讯地址"), QStringLiteral("邮政编码"), 10.5, 0.7, 22);
-    pair({QStringLiteral("ITEM_39"), QStringLiteral("ITEM_40")}, {QStringLiteral("QR_item_39"), QStringLiteral("QR_item_40")},
-         QStringLiteral("电话"), QStringLiteral("传真"), 10.5, 0.5, 22);
+    pair({QStringLiteral("ITEM_37"), QStringLiteral("ITEM_38")},
+         {QStringLiteral("QR_item_37"), QStringLiteral("QR_item_38")}, QStringLiteral("通讯地址"),
+         QStringLiteral("邮政编码"), 10.5, 0.7, 22);
+    pair({QStringLiteral("ITEM_39"), QStringLiteral("ITEM_40")},
+         {QStringLiteral("QR_item_39"), QStringLiteral("QR_item_40")}, QStringLiteral("电话"), QStringLiteral("传真"),
+         10.5, 0.5, 22);
     single(QStringLiteral("ITEM_60"), QStringLiteral("QR_item_60"), QStringLiteral("网址"), 10.5);
 
     // Organisation attribute: research institute, college, medical; the
@@ -607,12 +626,15 @@ ReportForm buildOrganisations(FormFamily family)
          Qt::AlignLeft | Qt::AlignVCenter, t.caption());
     fill(h, yy ? QStringLiteral("QRLabel_63") : QStringLiteral("QR_item_63"), inset(dept), song(10),
          Qt::AlignLeft | Qt::AlignVCenter, t.secondCaption());
-    pair({QStringLiteral("ITEM_41"), QStringLiteral("ITEM_41_2")}, {QStringLiteral("QR_item_41"), QStringLiteral("QR_item_41_2")},
-         QStringLiteral("联系人"), QStringLiteral("联系人电话"), 10.5, 0.5, 22);
+    pair({QStringLiteral("ITEM_41"), QStringLiteral("ITEM_41_2")},
+         {QStringLiteral("QR_item_41"), QStringLiteral("QR_item_41_2")}, QStringLiteral("联系人"),
+         QStringLiteral("联系人电话"), 10.5, 0.5, 22);
     single(QStringLiteral("ITEM_61"), QStringLiteral("QR_item_61"), QStringLiteral("电子信箱"), 10.5);
-    pair({QStringLiteral("TLinkMan"), QStringLiteral("TLinkManTe")}, {QStringLiteral("QR_Tlinkman"), QStringLiteral("QR_TlinkmanTe")},
-         QStringLiteral("成果转让联系人"), QStringLiteral("成果转让联系人电话"), 10.5, 0.45, 38);
-    single(QStringLiteral("TLinkManEm"), QStringLiteral("QR_TlinkmanEm"), QStringLiteral("成果转让联系人\n电子信箱"), 11);
+    pair({QStringLiteral("TLinkMan"), QStringLiteral("TLinkManTe")},
+         {QStringLiteral("QR_Tlinkman"), QStringLiteral("QR_TlinkmanTe")}, QStringLiteral("成果转让联系人"),
+         QStringLiteral("成果转让联系人电话"), 10.5, 0.45, 38);
+    single(QStringLiteral("TLinkManEm"), QStringLiteral("QR_TlinkmanEm"), QStringLiteral("成果转让联系人\n电子信箱"),
+           11);
 
     t.heading(QStringLiteral("成果合作/协作完成单位情况"), 7);
     // The list's columns: widths fit the wrapped cells at 10 pt.
@@ -624,8 +646,8 @@ ReportForm buildOrganisations(FormFamily family)
     const double noW = 12, postW = 20, manW = 26;
     const double telW = W - noW - nameW - addrW - postW - manW;
     const QList<double> widths = {noW, nameW, addrW, postW, manW, telW};
-    const QStringList heads = {QStringLiteral("序号"), QStringLiteral("单位名称"), QStringLiteral("通讯地址"),
-                               QStringLiteral("邮政编码"), QStringLiteral("联系人"), QStringLiteral("联系人电话")};
+    const QStringList heads = {QStringLiteral("序号"),     QStringLiteral("单位名称"), QStringLiteral("通讯地址"),
+                               QStringLiteral("邮政编码"), QStringLiteral("联系人"),   QStringLiteral("联系人电话")};
     double x = 0;
     for (int i = 0; i < 6; ++i) {
         cell(h, n, {x, t.y, widths[i], 7}, heads[i], song(10));
@@ -665,8 +687,8 @@ ReportForm buildOrganisations(FormFamily family)
     }
 
     Band &foot = f.addBand(BandKind::PageFooter, 7);
-    foot.label(yy ? QStringLiteral("QRPage1") : QStringLiteral("QRPage"), {0, 1, W, 6}, yy ? QStringLiteral("7") : QStringLiteral("5"),
-               song(9), Qt::AlignCenter);
+    foot.label(yy ? QStringLiteral("QRPage1") : QStringLiteral("QRPage"), {0, 1, W, 6},
+               yy ? QStringLiteral("7") : QStringLiteral("5"), song(9), Qt::AlignCenter);
     return f;
 }
 
@@ -703,22 +725,32 @@ ReportForm buildApproval(FormFamily family)
 
     b.label(n.label(), {0, 103, 30, 7}, QStringLiteral("附件一："), song(11, true));
     b.label(n.label(), {0, 110, W, 8},
-            yy ? QStringLiteral(" 应用技术类成果登记材料一览表") : QStringLiteral("基础理论、软科学类成果登记材料一览表"),
+            yy ? QStringLiteral(" 应用技术类成果登记材料一览表")
+               : QStringLiteral("基础理论、软科学类成果登记材料一览表"),
             song(11, true), Qt::AlignCenter);
     const double top = 120, tw = 40;
     const Font gf = song(9);
-    struct Col { QString head; QString proof; };
+    struct Col {
+        QString head;
+        QString proof;
+    };
     QList<Col> cols;
     QStringList groups;
     QList<int> groupSpan;
     if (yy) {
-        cols = {{"鉴定", "★鉴定证书"}, {"验收", "★验收报告"}, {"行业准入", "★审查证明"}, {"评估", "★评估报告"},
-                {"专利（发明、\n实用新型）", "★专利授权证\n书"}, {"软件著作权", "★软件著\n作权证书"}};
+        cols = {{"鉴定", "★鉴定证书"},
+                {"验收", "★验收报告"},
+                {"行业准入", "★审查证明"},
+                {"评估", "★评估报告"},
+                {"专利（发明、\n实用新型）", "★专利授权证\n书"},
+                {"软件著作权", "★软件著\n作权证书"}};
         groups = {QStringLiteral("评价方式"), QStringLiteral("知识产权")};
         groupSpan = {4, 2};
     } else {
-        cols = {{"学术论文", "★引用或评价证明，\n本单位学术或技术\n部门的评价意见"}, {"科技著作", "★评价材料"},
-                {"以委托单位验收的", "★委托单位验收报告"}, {"以评审方式评价的", "★评审证书或\n引用（评价）证明"}};
+        cols = {{"学术论文", "★引用或评价证明，\n本单位学术或技术\n部门的评价意见"},
+                {"科技著作", "★评价材料"},
+                {"以委托单位验收的", "★委托单位验收报告"},
+                {"以评审方式评价的", "★评审证书或\n引用（评价）证明"}};
         groups = {QStringLiteral("基础理论成果"), QStringLiteral("软科学成果")};
         groupSpan = {2, 2};
     }
@@ -747,8 +779,9 @@ ReportForm buildApproval(FormFamily family)
     b.height = noteY + 8;
 
     Band &sum = f.addBand(BandKind::Summary, 7);
-    sum.atPageFoot = true;   // the page number stands at the foot
-    sum.label(QStringLiteral("QRPage"), {0, 1, W, 6}, yy ? QStringLiteral("8") : QStringLiteral("6"), song(9), Qt::AlignCenter);
+    sum.atPageFoot = true; // the page number stands at the foot
+    sum.label(QStringLiteral("QRPage"), {0, 1, W, 6}, yy ? QStringLiteral("8") : QStringLiteral("6"), song(9),
+              Qt::AlignCenter);
     return f;
 }
 
@@ -766,10 +799,11 @@ ReportForm buildAbstract(FormFamily family)
             QStringLiteral("附件二：“成果简介”、 “成果完成人员名单” 和“评价委员会名单”填报格式"), song(11, true));
     const double top = 12, boxH = 215;
     b.box(n.shape(), {0, top, W, boxH}, 0.3);
-    b.label(n.label(), {0, top + 1, W / 2 + 10, 8}, QStringLiteral("成果简介"), hei(12, true), Qt::AlignRight | Qt::AlignVCenter);
+    b.label(n.label(), {0, top + 1, W / 2 + 10, 8}, QStringLiteral("成果简介"), hei(12, true),
+            Qt::AlignRight | Qt::AlignVCenter);
     b.label(n.label(), {W / 2 + 12, top + 1, 40, 8}, QStringLiteral("（800字以内）"), song(10));
-    Element &text = b.rich(QStringLiteral("QRDBRichText1"), {3, top + 11, W - 6, boxH - 13}, QStringLiteral("ITEM_13_1"),
-                           QString(), song(10));
+    Element &text = b.rich(QStringLiteral("QRDBRichText1"), {3, top + 11, W - 6, boxH - 13},
+                           QStringLiteral("ITEM_13_1"), QString(), song(10));
     text.align = Qt::AlignLeft | Qt::AlignTop;
     // The box does not grow: a longer text is set smaller, and what even the
     // floor cannot hold is named before anything is printed.
@@ -779,14 +813,16 @@ ReportForm buildAbstract(FormFamily family)
     b.label(n.label(), {0, ny, 30, 6}, QStringLiteral("填写内容要求："), song(10, true));
     const QString l1 = yy ? QStringLiteral(" ①课题来源与背景；②技术原理及性能指标；③技术的创造性与先进性；")
                           : QStringLiteral(" ①课题来源与背景；②研究目的与意义；③主要论点与论据；④创见与");
-    const QString l2 = yy ? QStringLiteral("④技术的成熟程度，适用范围和安全性；⑤应用情况及存在的问题； ⑥历年获奖情况。 ")
-                          : QStringLiteral("创新；⑤社会经济效益，存在的问题； ⑥历年获奖情况。 ");
+    const QString l2 =
+        yy ? QStringLiteral("④技术的成熟程度，适用范围和安全性；⑤应用情况及存在的问题； ⑥历年获奖情况。 ")
+           : QStringLiteral("创新；⑤社会经济效益，存在的问题； ⑥历年获奖情况。 ");
     b.label(n.label(), {30, ny, W - 30, 6}, l1, song(10));
     b.label(n.label(), {30, ny + 6, W - 30, 6}, l2, song(10));
     b.height = ny + 13;
     Band &sum = f.addBand(BandKind::Summary, 7);
-    sum.atPageFoot = true;   // the page number stands at the foot
-    sum.label(QStringLiteral("QRPage"), {0, 1, W, 6}, yy ? QStringLiteral("9") : QStringLiteral("7"), song(9), Qt::AlignCenter);
+    sum.atPageFoot = true; // the page number stands at the foot
+    sum.label(QStringLiteral("QRPage"), {0, 1, W, 6}, yy ? QStringLiteral("9") : QStringLiteral("7"), song(9),
+              Qt::AlignCenter);
     return f;
 }
 
@@ -807,7 +843,8 @@ ReportForm buildPersons(FormFamily family)
     const double W = f.contentWidth();
     Band &h = f.addBand(BandKind::ColumnHeader, 27);
     h.label(n.label(), {0, 0, W, 8}, QStringLiteral("成果完成人员名单"), hei(12, true), Qt::AlignCenter);
-    h.label(n.label(), {0, 8, W, 6}, QStringLiteral("（此表涉及到的知识产权问题由填报单位负责）"), song(9, true), Qt::AlignCenter);
+    h.label(n.label(), {0, 8, W, 6}, QStringLiteral("（此表涉及到的知识产权问题由填报单位负责）"), song(9, true),
+            Qt::AlignCenter);
     const WrapWidths ww = wrapWidths(family);
     const Font lf = song(9);
     const double em = lf.size * 25.4 / 72.0;
@@ -818,9 +855,10 @@ ReportForm buildPersons(FormFamily family)
     for (double w : widths)
         fixed += w;
     widths[1] = W - fixed;
-    const QStringList heads = {QStringLiteral("序\n号"), QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("出生年月"),
-                               QStringLiteral("技术职称"), QStringLiteral("文化程度"), QStringLiteral("是否留\n学归国"),
-                               QStringLiteral("工作单位"), QStringLiteral("对成果创造性贡献")};
+    const QStringList heads = {
+        QStringLiteral("序\n号"),         QStringLiteral("姓名"),     QStringLiteral("性别"),
+        QStringLiteral("出生年月"),       QStringLiteral("技术职称"), QStringLiteral("文化程度"),
+        QStringLiteral("是否留\n学归国"), QStringLiteral("工作单位"), QStringLiteral("对成果创造性贡献")};
     const Font hf = yy ? song(10, true) : hei(10, true);
     double x = 0;
     for (int i = 0; i < heads.size(); ++i) {
@@ -884,8 +922,9 @@ ReportForm buildCommittee(FormFamily family)
     h.label(n.label(), {0, 2, W, 10}, QStringLiteral("评价委员会名单"), hei(12, true), Qt::AlignCenter);
     // The employer (80 bytes) fits two lines of its column.
     const QList<double> widths = {22, 20, 9, 62, 26, 26, 25};
-    const QStringList heads = {QStringLiteral("评价委员\n会职务"), QStringLiteral("姓名"), QStringLiteral("性\n别"),
-                               QStringLiteral("工作单位"), QStringLiteral("所学专业"), QStringLiteral("从事专业"),
+    const QStringList heads = {QStringLiteral("评价委员\n会职务"), QStringLiteral("姓名"),
+                               QStringLiteral("性\n别"),           QStringLiteral("工作单位"),
+                               QStringLiteral("所学专业"),         QStringLiteral("从事专业"),
                                QStringLiteral("技术\n职称")};
     const Font hf = yy ? hei(10, true) : song(10, true);
     double x = 0;
@@ -947,7 +986,8 @@ QList<TextEntry> annex4Sections(int from, int to, bool plainNineteenth)
             ++section;
         if (section >= from && section <= to) {
             TextEntry copy = e;
-            if (plainNineteenth && section == 19 && e.kind == TextEntry::Title && copy.text.endsWith(QStringLiteral("：")))
+            if (plainNineteenth && section == 19 && e.kind == TextEntry::Title
+                && copy.text.endsWith(QStringLiteral("：")))
                 copy.text.chop(1);
             out << copy;
         }
@@ -1014,7 +1054,10 @@ ReportForm buildPlanCodesAnnex()
     for (int i = 0; i < 12; ++i)
         cell(o, n, {tw + i * dw, y, dw, 6}, QString::number(i + 1), gf);
     y += 6;
-    struct Span { int from, count; QString meaning, form; };
+    struct Span {
+        int from, count;
+        QString meaning, form;
+    };
     const QList<Span> spans = {{0, 4, QStringLiteral("立项年度"), QStringLiteral("四位数字")},
                                {4, 2, QStringLiteral("计划名称代码"), QStringLiteral("两位英文字母")},
                                {6, 6, QStringLiteral("项目流水序号"), QStringLiteral("六位")}};

@@ -6,7 +6,7 @@ bool isCheckLabel(const QString &labelName, const QString &field, const QString 
         return false;
     const qsizetype l = field.size();
     return labelName.size() > l + 4 && QStringView(labelName).mid(3, l) == field
-        && QStringView(labelName).mid(l + 4) == code;
+           && QStringView(labelName).mid(l + 4) == code;
 }
 
 QStringList codesToMark(const QString &storedValue)
@@ -20,7 +20,7 @@ QStringList codesToMark(const QString &storedValue)
     for (int i = 0; i < 3; ++i) {
         const qsizetype semi = rest.indexOf(QLatin1Char(';'));
         if (semi < 0)
-            break;   // a part without its ";" is not a code
+            break; // a part without its ";" is not a code
         const QString code = rest.left(semi).trimmed();
         if (!code.isEmpty())
             codes << code;

@@ -93,8 +93,8 @@ QList<CheckItem> parseVocabulary(const QString &text, FormFamily family)
             if (blank <= 0 || blank > 2 || p.mid(blank + 1).trimmed().isEmpty())
                 malformed(i + 1, QStringLiteral("option needs a code of one or two characters and a text"));
             const QString code = p.left(blank);
-            const bool onThisLine = std::any_of(printed.cbegin(), printed.cend(),
-                                                [&](const CheckOption &o) { return o.code == code; });
+            const bool onThisLine =
+                std::any_of(printed.cbegin(), printed.cend(), [&](const CheckOption &o) { return o.code == code; });
             if (onThisLine || current->hasCode(code))
                 malformed(i + 1, QStringLiteral("code %1 twice").arg(code));
             printed << CheckOption{code, p.mid(blank + 1).trimmed()};

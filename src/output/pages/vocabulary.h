@@ -9,7 +9,7 @@
 // by line in printed order.  The texts are the form's own; they are not read
 // from the dictionary.  Loaded from resources/forms/vocabulary.txt.
 
-enum class FormFamily { Applied, BasicTheory };   // "yy" and "rj" pages
+enum class FormFamily { Applied, BasicTheory }; // "yy" and "rj" pages
 
 struct CheckOption {
     QString code;
@@ -17,18 +17,18 @@ struct CheckOption {
 };
 
 struct CheckItem {
-    QString field;                      // as the boxes spell it: ITEM_51_1, patent_ty
-    QString prefix;                     // "QL_", or "QR_" for the rj evaluation row
-    QString caption;                    // the item's name on the form
-    bool multiple = false;              // several boxes may be ticked
-    QList<int> appliedPages;            // printed page numbers in each family
+    QString field;           // as the boxes spell it: ITEM_51_1, patent_ty
+    QString prefix;          // "QL_", or "QR_" for the rj evaluation row
+    QString caption;         // the item's name on the form
+    bool multiple = false;   // several boxes may be ticked
+    QList<int> appliedPages; // printed page numbers in each family
     QList<int> basicPages;
-    QList<QList<CheckOption>> lines;    // printed lines, boxes left to right
+    QList<QList<CheckOption>> lines; // printed lines, boxes left to right
 
     // The box label of a code: prefix, field, "_", code.
     QString boxName(const QString &code) const { return prefix + field + QLatin1Char('_') + code; }
     QStringList boxNames() const;
-    QList<CheckOption> options() const;  // every option in printed order
+    QList<CheckOption> options() const; // every option in printed order
     bool hasCode(const QString &code) const;
     bool onPage(FormFamily family, int page) const;
 };

@@ -66,7 +66,7 @@ QString TruncNonChiChar1(const QString &text, int width)
 QStringList wrappedLines(const QString &text, int width)
 {
     QStringList lines = TruncNonChiChar1(text, width).split(QLatin1Char('\r'));
-    lines.removeLast();   // the text after the last carriage return
+    lines.removeLast(); // the text after the last carriage return
     return lines;
 }
 
@@ -93,8 +93,8 @@ void splitYearMonth(const QString &part, QString &year, QString &month)
 // between the two dates; -1 when the text holds one date or no date.
 std::pair<qsizetype, qsizetype> periodSeparator(const QString &t)
 {
-    for (const QString &sep : {QStringLiteral("至"), QStringLiteral("—"), QStringLiteral("～"), QStringLiteral("~"),
-                               QStringLiteral("－")}) {
+    for (const QString &sep :
+         {QStringLiteral("至"), QStringLiteral("—"), QStringLiteral("～"), QStringLiteral("~"), QStringLiteral("－")}) {
         const qsizetype at = t.indexOf(sep);
         if (at >= 0)
             return {at, sep.size()};

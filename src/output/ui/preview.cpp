@@ -9,13 +9,13 @@
 
 #include <QDir>
 #include <QGuiApplication>
-#include <QScreen>
-#include <QScrollBar>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace output {
@@ -83,7 +83,8 @@ void ReportPreview::setDocument(report::Document doc, WholeForm wholeForm)
     m_whole = std::move(wholeForm);
     m_page = 0;
     const std::vector<report::Cut> cuts = report::cuts(m_doc);
-    lblCuts->setText(QStringLiteral("以下内容超出了表格，印出来不完整（记录中的数据不受影响）：\n") + describeCuts(cuts));
+    lblCuts->setText(QStringLiteral("以下内容超出了表格，印出来不完整（记录中的数据不受影响）：\n")
+                     + describeCuts(cuts));
     lblCuts->setVisible(!cuts.empty());
     lblStatus->clear();
     updateView();
@@ -174,9 +175,10 @@ void ReportPreview::saveWholePdf()
     }
     if (!confirmCuts(this, ptrs, QStringLiteral("是否仍然保存？")))
         return;
-    const QString proposed = QDir(QDir::homePath()).filePath(
-        m_suggested.isEmpty() ? QStringLiteral("科技成果登记表.pdf") : m_suggested);
-    QString path = platform::saveFileName(this, QStringLiteral("保存PDF"), proposed, QStringLiteral("PDF 文件 (*.pdf)"));
+    const QString proposed =
+        QDir(QDir::homePath()).filePath(m_suggested.isEmpty() ? QStringLiteral("科技成果登记表.pdf") : m_suggested);
+    QString path =
+        platform::saveFileName(this, QStringLiteral("保存PDF"), proposed, QStringLiteral("PDF 文件 (*.pdf)"));
     if (path.isEmpty())
         return;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))

@@ -39,8 +39,8 @@ public:
 
     QPushButton *btnFirst, *btnPrior, *btnNext, *btnLast, *btnPrint, *btnSavePdf, *btnClose;
     QLabel *lblPage;
-    QLabel *lblCuts;    // values of the report shown that do not print whole
-    QLabel *lblStatus;  // where the last print or PDF went
+    QLabel *lblCuts;   // values of the report shown that do not print whole
+    QLabel *lblStatus; // where the last print or PDF went
     QLabel *view;
 
 protected:

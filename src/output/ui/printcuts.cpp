@@ -20,7 +20,8 @@ QString describeCuts(const std::vector<report::Cut> &cuts)
     QStringList lines;
     for (const report::Cut &c : cuts) {
         QString page = PrintPages::labelOf(c.report);
-        page = page.isEmpty() ? QString() : (page.startsWith(QStringLiteral("封面")) ? page : QStringLiteral("第%1页").arg(page));
+        page = page.isEmpty() ? QString()
+                              : (page.startsWith(QStringLiteral("封面")) ? page : QStringLiteral("第%1页").arg(page));
         if (c.page > 1)
             page += QStringLiteral("（第%1张）").arg(c.page);
         lines << QStringLiteral("%1“%2”：约 %3 字印不下").arg(page, c.caption).arg(c.characters);
@@ -33,8 +34,8 @@ bool confirmCuts(QWidget *parent, const std::vector<const report::Document *> &d
     const std::vector<report::Cut> cuts = cutsOf(docs);
     if (cuts.empty())
         return true;
-    const QString text = QStringLiteral("以下内容超出了表格，印出来不完整（记录中的数据不受影响）：\n") + describeCuts(cuts)
-                         + QStringLiteral("\n\n") + question;
+    const QString text = QStringLiteral("以下内容超出了表格，印出来不完整（记录中的数据不受影响）：\n")
+                         + describeCuts(cuts) + QStringLiteral("\n\n") + question;
     return platform::messageBox(parent, text, platform::NoteCaption, platform::Icon::Warning,
                                 platform::Yes | platform::No)
            == platform::Yes;

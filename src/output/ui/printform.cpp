@@ -77,12 +77,16 @@ void TPrintForm::buildPanels()
     Button4 = makeButton(Panel5, QStringLiteral("Button4"), QStringLiteral("直接打印"), {60, 30, 110, 25});
     Button7 = makeButton(Panel5, QStringLiteral("Button7"), QStringLiteral("自定义打印"), {183, 30, 110, 25});
     makeLabel(Panel5, QStringLiteral("输出文档(Word文档不是正式上报文档)"), {12, 64, 330, 18});
-    YY_Button = makeButton(Panel5, QStringLiteral("YY_Button"), QStringLiteral("科技成果登记表(Word)"), {60, 86, 233, 25});
-    RJ_Button = makeButton(Panel5, QStringLiteral("RJ_Button"), QStringLiteral("输出科技成果登记表(word)"), {60, 86, 233, 25});
+    YY_Button =
+        makeButton(Panel5, QStringLiteral("YY_Button"), QStringLiteral("科技成果登记表(Word)"), {60, 86, 233, 25});
+    RJ_Button =
+        makeButton(Panel5, QStringLiteral("RJ_Button"), QStringLiteral("输出科技成果登记表(word)"), {60, 86, 233, 25});
     YY_Button->hide();
     RJ_Button->hide();
-    Button5 = makeButton(Panel5, QStringLiteral("Button5"), QStringLiteral("输出科学技术成果评价申请表(word)"), {60, 115, 233, 25});
-    Button6 = makeButton(Panel5, QStringLiteral("Button6"), QStringLiteral("输出科学技术成果评价证书(word)"), {60, 144, 233, 25});
+    Button5 = makeButton(Panel5, QStringLiteral("Button5"), QStringLiteral("输出科学技术成果评价申请表(word)"),
+                         {60, 115, 233, 25});
+    Button6 = makeButton(Panel5, QStringLiteral("Button6"), QStringLiteral("输出科学技术成果评价证书(word)"),
+                         {60, 144, 233, 25});
     makeLabel(Panel5, QStringLiteral("注意：此页用于打印登记表或生成Word文档，"), {12, 178, 330, 18});
     makeLabel(Panel5, QStringLiteral("生成管理机构认可的上报文件需使用“导出”功能"), {12, 196, 330, 18});
     Button3 = makeButton(Panel5, QStringLiteral("Button3"), QStringLiteral("退出"), {139, 220, 75, 25});
@@ -113,7 +117,8 @@ void TPrintForm::buildPanels()
     Panel2 = panel("Panel2");
     previewPanel(Panel2, Family::Applied, QStringLiteral("应用技术成果"), Button1, "Button1", BitBtn2, "BitBtn2");
     Panel1 = panel("Panel1");
-    previewPanel(Panel1, Family::Basic, QStringLiteral("“基础理论、软科学类”成果"), Button2, "Button2", BitBtn3, "BitBtn3");
+    previewPanel(Panel1, Family::Basic, QStringLiteral("“基础理论、软科学类”成果"), Button2, "Button2", BitBtn3,
+                 "BitBtn3");
     platform::onClicked(Button1, this, [this] { Button1Click(); });
     platform::onClicked(Button2, this, [this] { Button2Click(); });
 
@@ -142,10 +147,7 @@ void TPrintForm::buildPanels()
     ShowPanel(5);
 }
 
-void TPrintForm::setRecord(output::PrintRecord record)
-{
-    m_pages.setRecord(std::move(record));
-}
+void TPrintForm::setRecord(output::PrintRecord record) { m_pages.setRecord(std::move(record)); }
 
 void TPrintForm::ShowPanel(int n)
 {
@@ -171,15 +173,9 @@ void TPrintForm::FormShow()
     RJ_Button->setVisible(!applied);
 }
 
-void TPrintForm::Button7Click()
-{
-    ShowPanel(m_pages.record().applied() ? 2 : 1);
-}
+void TPrintForm::Button7Click() { ShowPanel(m_pages.record().applied() ? 2 : 1); }
 
-void TPrintForm::Button4Click()
-{
-    ShowPanel(m_pages.record().applied() ? 3 : 4);
-}
+void TPrintForm::Button4Click() { ShowPanel(m_pages.record().applied() ? 3 : 4); }
 
 void TPrintForm::Button1Click()
 {
@@ -238,11 +234,15 @@ void TPrintForm::printSections(const std::vector<Section> &sections, const QStri
         const int count = s.doc.pageCount();
         for (int p = 1; p <= (s.perPage ? count : 1); ++p) {
             const int from = s.perPage ? p : 1, to = s.perPage ? p : count;
-            const output::PrintResult r = output::printSink().print(s.doc, from, to, output::PrintSink::Printer::Default);
+            const output::PrintResult r =
+                output::printSink().print(s.doc, from, to, output::PrintSink::Printer::Default);
             if (!r.ok) {
                 if (jobs > 0)
                     lblStatus->setText(QStringLiteral("“%1”只打印了一部分：%2 个打印任务（%3 页）已送往打印机“%4”。")
-                                           .arg(what).arg(jobs).arg(pages).arg(printer));
+                                           .arg(what)
+                                           .arg(jobs)
+                                           .arg(pages)
+                                           .arg(printer));
                 platform::messageBox(this, output::refusalMessage(r), platform::NoteCaption, platform::Icon::Warning,
                                      platform::Ok);
                 return;
@@ -254,7 +254,8 @@ void TPrintForm::printSections(const std::vector<Section> &sections, const QStri
                 note = r.reason;
         }
     }
-    QString text = QStringLiteral("“%1”已送往打印机“%2”：%3 个打印任务，共 %4 页。").arg(what, printer).arg(jobs).arg(pages);
+    QString text =
+        QStringLiteral("“%1”已送往打印机“%2”：%3 个打印任务，共 %4 页。").arg(what, printer).arg(jobs).arg(pages);
     if (!note.isEmpty())
         text += note + QStringLiteral("。");
     lblStatus->setText(text);

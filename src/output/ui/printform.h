@@ -31,10 +31,10 @@ public:
 
     void ShowPanel(int n);
     void FormShow();
-    void Button7Click();  // 自定义打印
-    void Button4Click();  // 直接打印
-    void Button1Click();  // 返回 (applied-technology pages)
-    void Button2Click();  // 返回 (the other family's pages)
+    void Button7Click(); // 自定义打印
+    void Button4Click(); // 直接打印
+    void Button1Click(); // 返回 (applied-technology pages)
+    void Button2Click(); // 返回 (the other family's pages)
     // The Word outputs of the record (printform_word.cpp): the registration
     // form of either family, the appraisal application and certificate.
     void YY_ButtonClick();
@@ -59,7 +59,7 @@ public:
     QPushButton *Button1, *BitBtn2, *Button2, *BitBtn3;
     QPushButton *zBitBtn4, *zBitBtn3, *BitBtn4a, *zBitBtn12, *zBitBtn1, *zBitBtn4z;
     QHash<QString, QPushButton *> pageButtons; // preview and direct-print buttons by name
-    QLabel *lblStatus;                          // where the last print went
+    QLabel *lblStatus;                         // where the last print went
     output::ReportPreview *preview;
 
 protected:

@@ -17,23 +17,16 @@ QString option(const cups_dest_t *dest, const char *name)
 QString reasonOf(ipp_status_t status)
 {
     switch (status) {
-    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
-        return QStringLiteral("打印机不接受新的打印任务");
-    case IPP_STATUS_ERROR_NOT_FOUND:
-        return QStringLiteral("打印系统中没有这台打印机");
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS: return QStringLiteral("打印机不接受新的打印任务");
+    case IPP_STATUS_ERROR_NOT_FOUND: return QStringLiteral("打印系统中没有这台打印机");
     case IPP_STATUS_ERROR_FORBIDDEN:
     case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
-    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
-        return QStringLiteral("没有在这台打印机上打印的权限");
-    case IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED:
-        return QStringLiteral("打印机不接受 PDF 文档");
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED: return QStringLiteral("没有在这台打印机上打印的权限");
+    case IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED: return QStringLiteral("打印机不接受 PDF 文档");
     case IPP_STATUS_ERROR_BUSY:
-    case IPP_STATUS_ERROR_TOO_MANY_JOBS:
-        return QStringLiteral("打印机正忙，暂时不能接受任务");
-    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
-        return QStringLiteral("无法连接系统的打印服务");
-    default:
-        return QStringLiteral("打印服务拒绝了这个任务（状态码 0x%1）").arg(int(status), 4, 16, QLatin1Char('0'));
+    case IPP_STATUS_ERROR_TOO_MANY_JOBS: return QStringLiteral("打印机正忙，暂时不能接受任务");
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE: return QStringLiteral("无法连接系统的打印服务");
+    default: return QStringLiteral("打印服务拒绝了这个任务（状态码 0x%1）").arg(int(status), 4, 16, QLatin1Char('0'));
     }
 }
 
@@ -52,10 +45,7 @@ Printer describe(cups_dest_t *dest)
 
 } // namespace
 
-Printer defaultPrinter()
-{
-    return describe(cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr));
-}
+Printer defaultPrinter() { return describe(cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr)); }
 
 Printer printer(const QString &name)
 {

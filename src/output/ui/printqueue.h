@@ -9,8 +9,8 @@
 namespace output::printqueue {
 
 struct Printer {
-    QString name;     // empty: no such printer (or no default printer)
-    QString refusal;  // why it would not take a job, empty when it would
+    QString name;        // empty: no such printer (or no default printer)
+    QString refusal;     // why it would not take a job, empty when it would
     bool paused = false; // takes jobs but holds them until it is resumed
 };
 

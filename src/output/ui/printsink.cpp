@@ -121,7 +121,8 @@ void installPrintSink(PrintSink *sink) { g_sink = sink ? sink : &g_printer; }
 QString refusalMessage(const PrintResult &result)
 {
     if (result.printer.isEmpty())
-        return QStringLiteral("无法直接打印：%1。\n请在系统中设置默认打印机，或用“自定义打印”预览后选择打印机。").arg(result.reason);
+        return QStringLiteral("无法直接打印：%1。\n请在系统中设置默认打印机，或用“自定义打印”预览后选择打印机。")
+            .arg(result.reason);
     return QStringLiteral("打印机“%1”没有接受打印任务：%2。").arg(result.printer, result.reason);
 }
 

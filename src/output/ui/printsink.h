@@ -18,10 +18,10 @@ namespace output {
 // What became of one print job.
 struct PrintResult {
     bool ok = false;
-    QString printer;  // where it went: the printer's name, or the file printed to
+    QString printer; // where it went: the printer's name, or the file printed to
     int pages = 0;
-    int job = 0;      // the print queue's number for it, 0 when there is none
-    QString reason;   // refused: why; taken: empty, or what holds it up
+    int job = 0;    // the print queue's number for it, 0 when there is none
+    QString reason; // refused: why; taken: empty, or what holds it up
 };
 
 class PrintSink {

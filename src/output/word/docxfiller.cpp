@@ -107,7 +107,8 @@ bool readArchive(const QString &path, std::vector<Entry> &out, QString &error)
             return false;
         }
         if (st.size > 256u * 1024 * 1024) {
-            error = QStringLiteral("模板“%1”中的 %2 过大").arg(QDir::toNativeSeparators(path), QString::fromUtf8(st.name));
+            error =
+                QStringLiteral("模板“%1”中的 %2 过大").arg(QDir::toNativeSeparators(path), QString::fromUtf8(st.name));
             return false;
         }
         Entry e;
@@ -121,7 +122,8 @@ bool readArchive(const QString &path, std::vector<Entry> &out, QString &error)
         const zip_int64_t got = e.data.isEmpty() ? 0 : zip_fread(f, e.data.data(), st.size);
         zip_fclose(f);
         if (got != zip_int64_t(st.size)) {
-            error = QStringLiteral("模板“%1”中的 %2 无法读出").arg(QDir::toNativeSeparators(path), QString::fromUtf8(st.name));
+            error = QStringLiteral("模板“%1”中的 %2 无法读出")
+                        .arg(QDir::toNativeSeparators(path), QString::fromUtf8(st.name));
             return false;
         }
         out.push_back(std::move(e));
@@ -369,11 +371,12 @@ FillResult fillDocument(const QString &templatePath, const QString &documentPath
         return result;
     }
     if (!turnIntoDocument(*types)) {
-        result.error = QStringLiteral("模板“%1”已损坏（内容类型清单不完整）").arg(QDir::toNativeSeparators(templatePath));
+        result.error =
+            QStringLiteral("模板“%1”已损坏（内容类型清单不完整）").arg(QDir::toNativeSeparators(templatePath));
         return result;
     }
 
-    QHash<QString, pugi::xml_node> last;  // where the next text of a bookmark goes
+    QHash<QString, pugi::xml_node> last; // where the next text of a bookmark goes
     for (const auto &m : collectMarks(doc)) {
         const QString key = m.first.toLower();
         if (!last.contains(key))

@@ -15,8 +15,8 @@ using BookmarkTexts = QList<QPair<QString, QString>>;
 
 struct FillResult {
     bool ok = false;
-    QString error;          // why no document was written
-    QStringList missing;    // bookmarks the template lacks (their texts were left out)
+    QString error;       // why no document was written
+    QStringList missing; // bookmarks the template lacks (their texts were left out)
 };
 
 // Writes `documentPath` (a .docx) from `templatePath` (a .dotx or .docx).

@@ -12,8 +12,7 @@ class Writer {
 public:
     Writer(const WordRecord &record, const CodeTables &tables, const BookmarkSink &sink)
         : r(record.record), rec(record), t(tables), out(sink)
-    {
-    }
+    {}
 
     QString field(const QString &name) const { return r[name]; }
 
@@ -109,14 +108,13 @@ public:
     {
         const QString a = getDictName(t, QStringLiteral("item_62"), field(QStringLiteral("ITEM_62")));
         const QString sub = field(QStringLiteral("ITEM_41_3"));
-        put(bookmark, sub.isEmpty() ? a
-                                    : a + u'(' + getDictName(t, QStringLiteral("item_41_3"), sub) + u')');
+        put(bookmark, sub.isEmpty() ? a : a + u'(' + getDictName(t, QStringLiteral("item_41_3"), sub) + u')');
     }
     void convertedInstitute()
     {
-        put(QStringLiteral("item_163"),
-            field(QStringLiteral("ITEM_163")) == QLatin1String("1") ? QStringLiteral("(属于科研机构转制型企业)")
-                                                                    : QString());
+        put(QStringLiteral("item_163"), field(QStringLiteral("ITEM_163")) == QLatin1String("1")
+                                            ? QStringLiteral("(属于科研机构转制型企业)")
+                                            : QString());
     }
     void reasonOfNonUse()
     {
@@ -244,10 +242,9 @@ void registrationFunding(Writer &w)
 
 void registrationOrganisation(Writer &w)
 {
-    w.plain({QStringLiteral("item_9"), QStringLiteral("item_420"), QStringLiteral("item_37"),
-             QStringLiteral("item_38"), QStringLiteral("item_39"), QStringLiteral("item_40"),
-             QStringLiteral("item_60"), QStringLiteral("TLinkMan"), QStringLiteral("TLinkManTe"),
-             QStringLiteral("TLinkManEm")});
+    w.plain({QStringLiteral("item_9"), QStringLiteral("item_420"), QStringLiteral("item_37"), QStringLiteral("item_38"),
+             QStringLiteral("item_39"), QStringLiteral("item_40"), QStringLiteral("item_60"),
+             QStringLiteral("TLinkMan"), QStringLiteral("TLinkManTe"), QStringLiteral("TLinkManEm")});
     w.attribute(QStringLiteral("item_62"));
     w.convertedInstitute();
     w.province(QStringLiteral("item_64"));
@@ -266,8 +263,8 @@ void appliedRegistration(Writer &w)
     w.plainFrom(QStringLiteral("item_120_a"), QStringLiteral("ITEM_120"));
     w.plain({QStringLiteral("item_3")});
     w.keywords();
-    w.dict({QStringLiteral("item_123"), QStringLiteral("item_16"), QStringLiteral("item_2"),
-            QStringLiteral("item_33"), QStringLiteral("item_201")});
+    w.dict({QStringLiteral("item_123"), QStringLiteral("item_16"), QStringLiteral("item_2"), QStringLiteral("item_33"),
+            QStringLiteral("item_201")});
     w.subject({QStringLiteral("item_15"), QStringLiteral("item_15_1")});
     w.library({QStringLiteral("item_12"), QStringLiteral("item_12_1")});
     w.dict2({QStringLiteral("item_124_1"), QStringLiteral("item_51")});
@@ -385,7 +382,8 @@ void appraisalCertificate(Writer &w)
     w.projectSource(QStringLiteral("item_126_2"));
     w.plain({QStringLiteral("item_125")});
     w.plainFrom(QStringLiteral("item_32_1"), QStringLiteral("ITEM_32"));
-    w.put(QStringLiteral("item_32_1_1"), getDictName(w.t, QStringLiteral("item_32"), w.field(QStringLiteral("ITEM_32"))));
+    w.put(QStringLiteral("item_32_1_1"),
+          getDictName(w.t, QStringLiteral("item_32"), w.field(QStringLiteral("ITEM_32"))));
     w.plain({QStringLiteral("item_33")});
 }
 
@@ -418,16 +416,13 @@ WordForm registrationForm(const WordRecord &rec)
     return rec.applied() ? WordForm::AppliedRegistration : WordForm::BasicRegistration;
 }
 
-QStringList quietBookmarks(WordForm)
-{
-    return {};
-}
+QStringList quietBookmarks(WordForm) { return {}; }
 
 QStringList allBookmarks(WordForm form)
 {
     WordRecord full;
-    full.record.set(QStringLiteral("ITEM_CGLB"), form == WordForm::BasicRegistration ? QStringLiteral("2")
-                                                                                     : QStringLiteral("1"));
+    full.record.set(QStringLiteral("ITEM_CGLB"),
+                    form == WordForm::BasicRegistration ? QStringLiteral("2") : QStringLiteral("1"));
     for (int i = 0; i < 60; ++i) {
         full.organisations << WordRow{};
         full.persons << WordRow{};

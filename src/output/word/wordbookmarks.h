@@ -13,10 +13,10 @@
 namespace word {
 
 enum class WordForm {
-    AppliedRegistration,   // "应用技术登记表.dot"
-    BasicRegistration,     // "基础、软科学登记表.dot"
-    AppraisalApplication,  // "科学技术成果鉴定申请表.dot"
-    AppraisalCertificate,  // "科学技术成果鉴定证书.dot"
+    AppliedRegistration,  // "应用技术登记表.dot"
+    BasicRegistration,    // "基础、软科学登记表.dot"
+    AppraisalApplication, // "科学技术成果鉴定申请表.dot"
+    AppraisalCertificate, // "科学技术成果鉴定证书.dot"
 };
 
 using BookmarkSink = std::function<void(const QString &bookmark, const QString &text)>;

@@ -29,10 +29,7 @@ QString findTemplate(const QString &dataFolder, const QString &name)
     return QString();
 }
 
-QString rowText(db::Dataset &ds, int field)
-{
-    return ds.field(field).asString();
-}
+QString rowText(db::Dataset &ds, int field) { return ds.field(field).asString(); }
 
 WordRow currentRow(db::Dataset &ds)
 {
@@ -122,9 +119,8 @@ void reportMissing(WordHost &host, const QString &templateName, const QStringLis
                        .arg(missing.size())
                        .arg(missing.mid(0, kMissingNamed).join(QStringLiteral("、")));
     text += missing.size() > kMissingNamed ? QStringLiteral(" 等。") : QStringLiteral("。");
-    host.error(text, missing.size() > kMissingNamed
-                         ? QStringLiteral("缺少的书签：\n") + missing.join(u'\n')
-                         : QString());
+    host.error(text,
+               missing.size() > kMissingNamed ? QStringLiteral("缺少的书签：\n") + missing.join(u'\n') : QString());
 }
 
 } // namespace
@@ -150,8 +146,7 @@ ExportOutcome exportWord(WordHost &host, WordForm form, const QString &dataFolde
             loaded = loadCodeTables(dataFolder);
             tables = &loaded;
         }
-        writeBookmarks(form, record, *tables,
-                       [&texts](const QString &b, const QString &t) { texts.append({b, t}); });
+        writeBookmarks(form, record, *tables, [&texts](const QString &b, const QString &t) { texts.append({b, t}); });
     } catch (const db::EngineError &e) {
         host.error(e.message());
         outcome.end = ExportEnd::Failed;
@@ -207,11 +202,10 @@ WordRecord snapshotCurrentRecord(TDM &dm)
     const QString folder = DataPath;
     const QString where = QStringLiteral(" where item_4=:item_4 and item_dqdm=:item_dqdm");
     rec.organisations = organisationsInTableOrder(folder, key, region);
-    rec.persons = selectRows(folder, QStringLiteral("select * from cgwcr") + where + QStringLiteral(" order by item_187"),
-                             key, region);
-    rec.committee = selectRows(folder,
-                               QStringLiteral("select * from jdwyhmd") + where + QStringLiteral(" order by item_194"),
-                               key, region);
+    rec.persons = selectRows(
+        folder, QStringLiteral("select * from cgwcr") + where + QStringLiteral(" order by item_187"), key, region);
+    rec.committee = selectRows(
+        folder, QStringLiteral("select * from jdwyhmd") + where + QStringLiteral(" order by item_194"), key, region);
     rec.patents = selectRows(folder, QStringLiteral("select * from zlqk") + where, key, region);
     return rec;
 }
@@ -219,8 +213,9 @@ WordRecord snapshotCurrentRecord(TDM &dm)
 QList<WordRow> organisationsInTableOrder(const QString &dataFolder, const QString &key, const QString &region)
 {
     QList<WordRow> rows;
-    readTable(dataFolder, QStringLiteral("cgwcdw.dbf"), [&rows](db::Table &t) { rows << currentRow(t); },
-              data::recordFilter(key, region));
+    readTable(
+        dataFolder, QStringLiteral("cgwcdw.dbf"), [&rows](db::Table &t) { rows << currentRow(t); },
+        data::recordFilter(key, region));
     return rows;
 }
 
@@ -236,12 +231,14 @@ CodeTables loadCodeTables(const QString &dataFolder)
                       p.fieldByName(QStringLiteral("Province_n")).asString());
     });
     readTable(dataFolder, QStringLiteral("lsbw.dbf"), [&t](db::Table &m) {
-        t.addMinistry(m.fieldByName(QStringLiteral("Bwdm")).asString(), m.fieldByName(QStringLiteral("Bwmc")).asString());
+        t.addMinistry(m.fieldByName(QStringLiteral("Bwdm")).asString(),
+                      m.fieldByName(QStringLiteral("Bwmc")).asString());
     });
     if (tableExists(dataFolder, QStringLiteral("xkfl.dbf"))) {
         t.markSubjectsPresent();
         readTable(dataFolder, QStringLiteral("xkfl.dbf"), [&t](db::Table &s) {
-            t.addSubject(s.fieldByName(QStringLiteral("xxdm")).asString(), s.fieldByName(QStringLiteral("xxmc")).asString());
+            t.addSubject(s.fieldByName(QStringLiteral("xxdm")).asString(),
+                         s.fieldByName(QStringLiteral("xxmc")).asString());
         });
     }
     if (tableExists(dataFolder, QStringLiteral("ztflh.dbf"))) {

@@ -35,12 +35,12 @@ public:
 };
 
 enum class ExportEnd {
-    Cancelled,         // the user said no
-    NoTemplate,        // the template is not in the data folder
-    Failed,            // the document could not be written
-    OpenedInWriter,    // soffice took it as a new, unsaved document
-    OpenedByDesktop,   // the desktop's opener took it
-    LeftInFolder,      // nothing could show it; the user was told where it is
+    Cancelled,       // the user said no
+    NoTemplate,      // the template is not in the data folder
+    Failed,          // the document could not be written
+    OpenedInWriter,  // soffice took it as a new, unsaved document
+    OpenedByDesktop, // the desktop's opener took it
+    LeftInFolder,    // nothing could show it; the user was told where it is
 };
 // A program that took the document and soon fails passes it on: the writer
 // to the desktop's opener, the opener to the message saying where it is.
@@ -52,7 +52,7 @@ inline const QString WordFolderKind = QStringLiteral("word");
 
 struct ExportOutcome {
     ExportEnd end = ExportEnd::Cancelled;
-    QString document;  // the written .docx, when there is one
+    QString document; // the written .docx, when there is one
 };
 
 // Runs one export of the record.  The code tables are read from the data

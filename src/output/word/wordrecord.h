@@ -29,11 +29,11 @@ private:
 };
 
 struct WordRecord {
-    WordRow record;                // the achievement's own row (ITEM_..., TLinkMan..., patent_ty)
-    QList<WordRow> organisations;  // cooperating organisations, in table order
-    QList<WordRow> persons;        // completing persons, by ITEM_187
-    QList<WordRow> committee;      // appraisal committee, by ITEM_194
-    QList<WordRow> patents;        // patents of every status, in table order
+    WordRow record;               // the achievement's own row (ITEM_..., TLinkMan..., patent_ty)
+    QList<WordRow> organisations; // cooperating organisations, in table order
+    QList<WordRow> persons;       // completing persons, by ITEM_187
+    QList<WordRow> committee;     // appraisal committee, by ITEM_194
+    QList<WordRow> patents;       // patents of every status, in table order
 
     // "1" chooses the applied-technology family, anything else the
     // basic-theory and soft-science one.
@@ -51,8 +51,16 @@ public:
     // call to these they count as absent.
     void addSubject(const QString &code, const QString &name);
     void addLibraryClass(const QString &code, const QString &name);
-    void markSubjectsPresent() { if (!m_subjects) m_subjects.emplace(); }
-    void markLibraryPresent() { if (!m_library) m_library.emplace(); }
+    void markSubjectsPresent()
+    {
+        if (!m_subjects)
+            m_subjects.emplace();
+    }
+    void markLibraryPresent()
+    {
+        if (!m_library)
+            m_library.emplace();
+    }
 
     QString dict(const QString &key, const QString &code) const;
     QString province(const QString &code) const { return m_provinces.value(code); }

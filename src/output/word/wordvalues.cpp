@@ -45,10 +45,7 @@ std::optional<QString> CodeTables::libraryClass(const QString &code) const
     return m_library->value(code);
 }
 
-QString getDictName(const CodeTables &t, const QString &key, const QString &code)
-{
-    return t.dict(key, code);
-}
+QString getDictName(const CodeTables &t, const QString &key, const QString &code) { return t.dict(key, code); }
 
 QString getDictNames2(const CodeTables &t, const QString &key, const QString &value)
 {
@@ -145,10 +142,7 @@ std::array<QString, 3> splitDate(const QString &date)
     return {bytesMid(date, 1, 4), bytesMid(date, 6, 2), bytesMid(date, 9, 2)};
 }
 
-QString padded(const QString &text, int bytes)
-{
-    return db::gbk::byteLength(text) < bytes ? text + u'\r' : text;
-}
+QString padded(const QString &text, int bytes) { return db::gbk::byteLength(text) < bytes ? text + u'\r' : text; }
 
 QString sexText(const QString &code) { return codetexts::text(codetexts::sex(), code); }
 QString titleText(const QString &code) { return codetexts::text(codetexts::title(), code); }

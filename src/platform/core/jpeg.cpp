@@ -3,8 +3,8 @@
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE and size_t first
 #include <cstdlib>
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 // libjpeg reports errors through a callback that must not return.  Each
 // function below that calls into libjpeg arms a jump target first and keeps
@@ -18,7 +18,7 @@ namespace {
 constexpr int kMaxScans = 1000;
 
 struct ErrorState {
-    jpeg_error_mgr mgr;       // must come first: libjpeg sees only this part
+    jpeg_error_mgr mgr; // must come first: libjpeg sees only this part
     jpeg_progress_mgr progress;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
@@ -44,10 +44,8 @@ void onMessage(j_common_ptr info, int level)
     case JWRN_JFIF_MAJOR:
     case JWRN_ADOBE_XFORM:
     case JWRN_EXTRANEOUS_DATA:
-    case JWRN_BOGUS_ICC:
-        return;
-    default:
-        failWithMessage(info);
+    case JWRN_BOGUS_ICC: return;
+    default: failWithMessage(info);
     }
 }
 
@@ -80,8 +78,8 @@ struct Header {
 };
 
 // Reads the markers up to the first scan and picks the output colour space.
-bool readHeader(jpeg_decompress_struct *info, ErrorState *state, const unsigned char *data,
-                unsigned long size, Header *header)
+bool readHeader(jpeg_decompress_struct *info, ErrorState *state, const unsigned char *data, unsigned long size,
+                Header *header)
 {
     if (setjmp(state->jump))
         return false;
@@ -103,8 +101,8 @@ bool readHeader(jpeg_decompress_struct *info, ErrorState *state, const unsigned 
     return true;
 }
 
-bool readPixels(jpeg_decompress_struct *info, ErrorState *state, unsigned char *bits,
-                qsizetype bytesPerLine, int height)
+bool readPixels(jpeg_decompress_struct *info, ErrorState *state, unsigned char *bits, qsizetype bytesPerLine,
+                int height)
 {
     if (setjmp(state->jump))
         return false;
@@ -121,8 +119,8 @@ bool readPixels(jpeg_decompress_struct *info, ErrorState *state, unsigned char *
     return true;
 }
 
-bool writeAll(jpeg_compress_struct *info, ErrorState *state, const QImage *pixels, int quality,
-              unsigned char **buffer, unsigned long *size)
+bool writeAll(jpeg_compress_struct *info, ErrorState *state, const QImage *pixels, int quality, unsigned char **buffer,
+              unsigned long *size)
 {
     if (setjmp(state->jump))
         return false;
@@ -161,7 +159,10 @@ void cmykToRgb(QImage &image, bool inverted)
         for (int x = 0; x < image.width(); ++x, p += 4) {
             int c = p[0], m = p[1], ye = p[2], k = p[3];
             if (!inverted) {
-                c = 255 - c; m = 255 - m; ye = 255 - ye; k = 255 - k;
+                c = 255 - c;
+                m = 255 - m;
+                ye = 255 - ye;
+                k = 255 - k;
             }
             p[0] = uchar(c * k / 255);
             p[1] = uchar(m * k / 255);
@@ -192,8 +193,8 @@ QImage decodeJpeg(const QByteArray &bytes, QString *error)
         jpeg_destroy_decompress(&info);
         return fail(error, QStringLiteral("bad JPEG header: ") + QString::fromLocal8Bit(state.message));
     }
-    if (header.width <= 0 || header.height <= 0 || header.width > kJpegMaxSide
-        || header.height > kJpegMaxSide || qint64(header.width) * header.height > kJpegMaxPixels) {
+    if (header.width <= 0 || header.height <= 0 || header.width > kJpegMaxSide || header.height > kJpegMaxSide
+        || qint64(header.width) * header.height > kJpegMaxPixels) {
         jpeg_destroy_decompress(&info);
         return fail(error, QStringLiteral("JPEG size %1 x %2 not accepted").arg(header.width).arg(header.height));
     }
@@ -233,9 +234,8 @@ bool encodeJpeg(const QImage &image, QByteArray &out, int quality, QString *erro
             *error = QStringLiteral("no picture to encode");
         return false;
     }
-    const QImage pixels = image.format() == QImage::Format_Grayscale8
-        ? image
-        : image.convertToFormat(QImage::Format_RGB888);
+    const QImage pixels =
+        image.format() == QImage::Format_Grayscale8 ? image : image.convertToFormat(QImage::Format_RGB888);
     jpeg_compress_struct info;
     ErrorState state;
     initState(state);

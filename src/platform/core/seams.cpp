@@ -115,8 +115,7 @@ void sleepMs(int ms)
     else
         seams().sleepMs(ms);
 }
-bool startProgram(const QString &program, const QStringList &args, const QString &folder,
-                  const ProgramFailed &failed)
+bool startProgram(const QString &program, const QStringList &args, const QString &folder, const ProgramFailed &failed)
 {
     return seams().startProgram(program, args, folder, failed);
 }

@@ -27,7 +27,7 @@ struct MessageCall {
     QString caption;
     Icon icon = Icon::None;
     int buttons = Ok;
-    QString details;  // a longer text the box shows on request (empty: none)
+    QString details; // a longer text the box shows on request (empty: none)
 };
 
 struct FileDialogCall {
@@ -35,7 +35,7 @@ struct FileDialogCall {
     QString folder;
     QString filter;
     bool folderOnly = false;
-    bool save = false;  // ask for a file to write (a new name is allowed)
+    bool save = false; // ask for a file to write (a new name is allowed)
 };
 
 class Timer;
@@ -148,8 +148,20 @@ void installTimeSource(TimeSource *source);
 TimeSource *timeSource();
 
 // The program's own date and time formats (the machine's settings are left alone).
-inline const QString &shortDateFormat() { static const QString f = QStringLiteral("yyyy-MM-dd"); return f; }
-inline const QString &longDateFormat() { static const QString f = QStringLiteral("yyyy-MM-dd"); return f; }
-inline const QString &timeFormat() { static const QString f = QStringLiteral("H:mm:ss"); return f; }
+inline const QString &shortDateFormat()
+{
+    static const QString f = QStringLiteral("yyyy-MM-dd");
+    return f;
+}
+inline const QString &longDateFormat()
+{
+    static const QString f = QStringLiteral("yyyy-MM-dd");
+    return f;
+}
+inline const QString &timeFormat()
+{
+    static const QString f = QStringLiteral("H:mm:ss");
+    return f;
+}
 
 } // namespace platform

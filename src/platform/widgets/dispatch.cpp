@@ -14,10 +14,7 @@ QString &errorCaption()
 }
 } // namespace
 
-void setErrorCaption(const QString &caption)
-{
-    errorCaption() = caption;
-}
+void setErrorCaption(const QString &caption) { errorCaption() = caption; }
 
 bool runHandler(QWidget *owner, const std::function<void()> &handler)
 {

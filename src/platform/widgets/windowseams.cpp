@@ -4,8 +4,8 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileSystemModel>
-#include <QLocale>
 #include <QGridLayout>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
@@ -15,9 +15,7 @@ namespace platform {
 
 QWidget *askingWindow(QWidget *parent, const QWidget *except)
 {
-    const auto usable = [except](QWidget *w) {
-        return w && w->window() != except && w->window()->isVisible();
-    };
+    const auto usable = [except](QWidget *w) { return w && w->window() != except && w->window()->isVisible(); };
     // The modal window in front asks, even when it has a shared routine of
     // the main window put the question (the main window is its parent).
     if (QWidget *modal = QApplication::activeModalWidget(); usable(modal))
@@ -37,8 +35,7 @@ QWidget *askingWindow(QWidget *parent, const QWidget *except)
 
 void centreOn(QWidget *window, const QWidget *on)
 {
-    const QRect area = on ? on->frameGeometry()
-                          : (window->screen() ? window->screen()->availableGeometry() : QRect());
+    const QRect area = on ? on->frameGeometry() : (window->screen() ? window->screen()->availableGeometry() : QRect());
     if (area.isEmpty())
         return;
     QSize size = window->frameGeometry().size();
@@ -114,10 +111,14 @@ int WindowSeams::messageBox(QWidget *parent, const MessageCall &call)
     case Icon::Error: box.setIcon(QMessageBox::Critical); break;
     }
     QMessageBox::StandardButtons std;
-    if (call.buttons & Ok) std |= QMessageBox::Ok;
-    if (call.buttons & Yes) std |= QMessageBox::Yes;
-    if (call.buttons & No) std |= QMessageBox::No;
-    if (call.buttons & Cancel) std |= QMessageBox::Cancel;
+    if (call.buttons & Ok)
+        std |= QMessageBox::Ok;
+    if (call.buttons & Yes)
+        std |= QMessageBox::Yes;
+    if (call.buttons & No)
+        std |= QMessageBox::No;
+    if (call.buttons & Cancel)
+        std |= QMessageBox::Cancel;
     box.setStandardButtons(std);
     // Wide enough for its caption and the title bar's buttons.
     if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {

@@ -66,7 +66,8 @@ TEST(ExchangeCommands, OpenTheirWindowsAndRefreshTheList)
         return 0;
     });
     MainForm->BitBtn1->click();
-    EXPECT_EQ(opened, (QStringList{QStringLiteral("Formout"), QStringLiteral("FcodeManage"), QStringLiteral("Formin")}));
+    EXPECT_EQ(opened,
+              (QStringList{QStringLiteral("Formout"), QStringLiteral("FcodeManage"), QStringLiteral("Formin")}));
     EXPECT_EQ(MainForm->cbYear->findText(QStringLiteral("2005")) >= 0, true);
     EXPECT_GE(DM->Qrykjcg.recordCount(), before);
     seams.verifyAllUsed();

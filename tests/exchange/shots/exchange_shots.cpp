@@ -129,7 +129,8 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         w.Button2->click();
-        std::printf("export of %d records: %lld ms, longest pause of the event loop %lld ms\n", records, t.elapsed(), watch.longest);
+        std::printf("export of %d records: %lld ms, longest pause of the event loop %lld ms\n", records, t.elapsed(),
+                    watch.longest);
     }
     delete DM;
 

@@ -1,15 +1,15 @@
+#include "arjbuild.h"
 #include "data/dm.h"
 #include "db/dataset.h"
+#include "exchange/archiver.h"
 #include "exchange/importer.h"
 #include "exchange/ui/codemanage.h"
 #include "exchange/ui/fileanimation.h"
 #include "exchange/ui/formin.h"
 #include "exchange/ui/formout.h"
-#include "arjbuild.h"
-#include "exchange/archiver.h"
 #include "fakearchiver.h"
-#include "seed_loader.h"
 #include "forms/dbgrid.h"
+#include "seed_loader.h"
 #include "shell/mainform.h"
 #include "support/tablerows.h"
 #include "support/testseams.h"
@@ -17,13 +17,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QMouseEvent>
-#include <QDir>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -61,11 +61,14 @@ protected:
     void addRecord(const QString &key, const QString &name)
     {
         testsupport::appendRow(data, QStringLiteral("kjcg"),
-                               {{QStringLiteral("ITEM_4"), key}, {QStringLiteral("ITEM_DQDM"), QStringLiteral(".")},
-                                {QStringLiteral("ITEM_3"), name}, {QStringLiteral("ITEM_9"), QStringLiteral("单位")},
+                               {{QStringLiteral("ITEM_4"), key},
+                                {QStringLiteral("ITEM_DQDM"), QStringLiteral(".")},
+                                {QStringLiteral("ITEM_3"), name},
+                                {QStringLiteral("ITEM_9"), QStringLiteral("单位")},
                                 {QStringLiteral("ITEM_CGLB"), QStringLiteral("1")}});
         testsupport::appendRow(data, QStringLiteral("cgwcr"),
-                               {{QStringLiteral("ITEM_4"), key}, {QStringLiteral("ITEM_DQDM"), QStringLiteral(".")},
+                               {{QStringLiteral("ITEM_4"), key},
+                                {QStringLiteral("ITEM_DQDM"), QStringLiteral(".")},
                                 {QStringLiteral("ITEM_180"), name + QStringLiteral("人")}});
     }
     // Shows the import window, chooses the package in `out` and loads it.
@@ -169,12 +172,13 @@ TEST_F(ExchangeWindows, ExportAllThenImportIntoTheSameFolder)
     EXPECT_FALSE(w.Button3->isEnabled());
     seams.answerFileDialog(out + QStringLiteral("/cgsbqy.arj"));
     w.Button1->click();
-    EXPECT_EQ(w.Edit1->text(), out + QStringLiteral("/cgsbqy.arj"));   // as chosen, not upper-cased
+    EXPECT_EQ(w.Edit1->text(), out + QStringLiteral("/cgsbqy.arj")); // as chosen, not upper-cased
     ASSERT_TRUE(w.Button3->isEnabled());
     // The bar moves from the first rows on, the working sign runs, and the
     // bar is full when the closing message comes.
     QList<int> shown;
-    QObject::connect(w.Gauge1, &QProgressBar::valueChanged, [&](int v) { shown << v * 100 / std::max(1, w.Gauge1->maximum()); });
+    QObject::connect(w.Gauge1, &QProgressBar::valueChanged,
+                     [&](int v) { shown << v * 100 / std::max(1, w.Gauge1->maximum()); });
     seams.expectMessage(QStringLiteral("导入完毕！"), [&](const platform::MessageCall &) {
         EXPECT_EQ(w.Gauge1->value(), w.Gauge1->maximum());
         EXPECT_TRUE(w.Animate1->isRunning());
@@ -214,7 +218,8 @@ TEST_F(ExchangeWindows, ExportAllThenImportIntoTheSameFolder)
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
         ++ticks;
-        for (QWidget *c : {static_cast<QWidget *>(w.Button1), static_cast<QWidget *>(w.Button5), static_cast<QWidget *>(w.Label7)})
+        for (QWidget *c :
+             {static_cast<QWidget *>(w.Button1), static_cast<QWidget *>(w.Button5), static_cast<QWidget *>(w.Label7)})
             idleControl = idleControl || c->isEnabled();
         w.reject();
     });
@@ -284,11 +289,11 @@ TEST_F(ExchangeWindows, EscapeLeavesThroughTheExitButtonOnly)
     w.Button4->click();
     // The new name takes as many GBK bytes as its field holds (140: seventy
     // Chinese characters), as the pages' edits do.
-    QGuiApplication::clipboard()->setText(QString(80, QChar(0x540D)));   // 名 ×80
+    QGuiApplication::clipboard()->setText(QString(80, QChar(0x540D))); // 名 ×80
     w.Edit2->selectAll();
     w.Edit2->paste();
     EXPECT_EQ(w.Edit2->text(), QString(70, QChar(0x540D)));
-    w.Button2->click();   // stored without a word
+    w.Button2->click(); // stored without a word
     EXPECT_EQ(DM->T_temp_in.fieldByName(QStringLiteral("ITEM_3")).asString(), QString(70, QChar(0x540D)));
     seams.expectMessage(QStringLiteral("导入的项目“成果2”有重复,是否删除？"), platform::Yes);
     seams.expectMessage(QStringLiteral("导入的项目“成果3”有重复,是否删除？"), platform::Yes);
@@ -317,7 +322,7 @@ TEST_F(ExchangeWindows, CodeManagePackageButtonsCancelAndUpdate)
     seams.answerFileDialog(pkg);
     seams.expectMessage(QStringLiteral("导入更新成功！"), platform::Ok);
     w.Button10->click();
-    EXPECT_TRUE(DM->tblLsbw.isActive());   // reopened on the new file
+    EXPECT_TRUE(DM->tblLsbw.isActive()); // reopened on the new file
     DM->tblLsbw.first();
     EXPECT_EQ(DM->tblLsbw.recordCount(), 1);
     EXPECT_EQ(DM->tblLsbw.fieldByName(QStringLiteral("Bwdm")).asString(), QStringLiteral("901"));
@@ -383,17 +388,18 @@ TEST_F(ExchangeWindows, AHangingArchiverIsStoppedByEscapeOrTheExitButton)
         EXPECT_LT(clock.elapsed(), 10000);
         EXPECT_FALSE(w.isVisible());
         EXPECT_FALSE(arjStillRuns(tmp.path()));
-        EXPECT_EQ(snapshot(data), before);   // no staged row, no export mark, no table
+        EXPECT_EQ(snapshot(data), before); // no staged row, no export mark, no table
     };
 
-    {   // Import: Escape while the package is unpacked.
+    { // Import: Escape while the package is unpacked.
         TFormin w;
         w.show();
         writeArj(out + QStringLiteral("/CGSBQY.ARJ"), {{"KJCG.TXT", "k\r\n"}});
         seams.answerFileDialog(out + QStringLiteral("/CGSBQY.ARJ"));
-        stopWhileWaiting(w, [&] { w.reject(); }, [&] { w.Button1->click(); });
+        stopWhileWaiting(
+            w, [&] { w.reject(); }, [&] { w.Button1->click(); });
     }
-    {   // Export: the exit button while the records are packed.
+    { // Export: the exit button while the records are packed.
         TFormout w;
         w.show();
         w.RadioButton5->click();
@@ -408,12 +414,13 @@ TEST_F(ExchangeWindows, AHangingArchiverIsStoppedByEscapeOrTheExitButton)
             [&] { w.Button2->click(); });
         EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
     }
-    {   // Code tables: Escape while an update package is unpacked.
+    { // Code tables: Escape while an update package is unpacked.
         TFcodeManage w;
         w.show();
         writeArj(out + QStringLiteral("/LSBWB.ARJ"), {{"LSBW.TXT", "901\tX\r\n"}});
         seams.answerFileDialog(out + QStringLiteral("/LSBWB.ARJ"));
-        stopWhileWaiting(w, [&] { w.reject(); }, [&] { w.Button10->click(); });
+        stopWhileWaiting(
+            w, [&] { w.reject(); }, [&] { w.Button10->click(); });
         EXPECT_TRUE(DM->tblLsbw.isActive());
     }
     seams.verifyAllUsed();

@@ -54,7 +54,8 @@ TEST(PageFills, CutsAndCommitteeRowsClampAndPad)
 
 TEST(PageFills, CoverSplitsPeriodAndDateAndEmptiesThemForAnEmptyRecord)
 {
-    report::ReportForm f = labels({"item_8_1", "item_8_2", "item_8_3", "item_8_4", "item_121_1", "item_121_2", "item_121_3"});
+    report::ReportForm f =
+        labels({"item_8_1", "item_8_2", "item_8_3", "item_8_4", "item_121_1", "item_121_2", "item_121_3"});
     fillCover(f, richPrintRecord(true));
     QStringList got;
     for (const char *n : {"item_8_1", "item_8_2", "item_8_3", "item_8_4", "item_121_1", "item_121_2", "item_121_3"})
@@ -73,9 +74,9 @@ TEST(PageFills, CoverSplitsPeriodAndDateAndEmptiesThemForAnEmptyRecord)
 
 TEST(PageFills, KeywordsSubjectsAndCheckMarksOfPage3)
 {
-    report::ReportForm f = labels({"item_14_1", "item_14_2", "item_14_3", "item_15", "item_15_1", "item_12", "item_12_1",
-                                   "QL_ITEM_123_3", "QL_ITEM_123_7", "QL_ITEM_123_1", "QL_ITEM_124_1_06",
-                                   "QL_ITEM_124_1_6", "QL_ITEM_2_2"});
+    report::ReportForm f =
+        labels({"item_14_1", "item_14_2", "item_14_3", "item_15", "item_15_1", "item_12", "item_12_1", "QL_ITEM_123_3",
+                "QL_ITEM_123_7", "QL_ITEM_123_1", "QL_ITEM_124_1_06", "QL_ITEM_124_1_6", "QL_ITEM_2_2"});
     PrintRecord rec = richPrintRecord(true);
     rec.record.set(QStringLiteral("ITEM_14"), QStringLiteral(" 甲 ;乙;丙;"));
     fillApplied03(f, rec);
@@ -112,8 +113,8 @@ TEST(PageFills, KeywordsSubjectsAndCheckMarksOfPage3)
 TEST(PageFills, PatentRowsTakeTheFirstSixOfEachStatus)
 {
     std::vector<const char *> names;
-    report::ReportForm f = labels({"QL_zlqk_zlh_1", "QL_zlqk_zlm_1", "QL_zlqk_zlh_6", "QLL_zlqk_zlh_1", "QLL_zlqk_zlh_2",
-                                   "QR_ITEM_34", "QRLabel44", "QRLabel45", "QL_patent_ty_1"});
+    report::ReportForm f = labels({"QL_zlqk_zlh_1", "QL_zlqk_zlm_1", "QL_zlqk_zlh_6", "QLL_zlqk_zlh_1",
+                                   "QLL_zlqk_zlh_2", "QR_ITEM_34", "QRLabel44", "QRLabel45", "QL_patent_ty_1"});
     PrintRecord rec = richPrintRecord(true, 0, 0, 0, 16); // 8 granted, 8 accepted
     fillApplied05(f, rec);
     EXPECT_EQ(f.text(QStringLiteral("QL_zlqk_zlh_1")), QStringLiteral("ZL20211034567%1.X").arg(0));

@@ -25,10 +25,7 @@ namespace {
 
 constexpr double kPt = 72.0 / 25.4; // points per mm
 
-report::ReportForm build(const QString &instance)
-{
-    return layouts::buildPage(QLatin1Char('T') + instance);
-}
+report::ReportForm build(const QString &instance) { return layouts::buildPage(QLatin1Char('T') + instance); }
 
 std::vector<report::Document> wholeForm(Family fam)
 {
@@ -73,7 +70,8 @@ std::vector<std::vector<Word>> pdfWords(const QString &pdf)
         }
         QString t = m.captured(5);
         t.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"));
-        t.replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&apos;"), QStringLiteral("'"));
+        t.replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&apos;"), QStringLiteral("'"));
         t.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
         const QRectF box(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
                          QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
@@ -96,7 +94,8 @@ TEST_P(FullRecord, PageModelHoldsEveryValueWhole)
     const output::PrintRecord rec = testsupport::fullWidthPrintRecord(applied);
     int persons = 0, members = 0, organisations = 0, patentNames = 0;
     for (const report::Document &d : wholeForm(fam)) {
-        EXPECT_TRUE(report::cuts(d).empty()) << qPrintable(d.name) << " cuts " << qPrintable(report::cuts(d)[0].caption);
+        EXPECT_TRUE(report::cuts(d).empty())
+            << qPrintable(d.name) << " cuts " << qPrintable(report::cuts(d)[0].caption);
         const bool personsList = d.name.endsWith(QLatin1String(applied ? "Print10" : "Print08"));
         const bool list = personsList || d.name.endsWith(QLatin1String(applied ? "Print11" : "Print09"));
         const bool organisationsPage = d.name.endsWith(QLatin1String(applied ? "Print07" : "Print05"));
@@ -113,16 +112,20 @@ TEST_P(FullRecord, PageModelHoldsEveryValueWhole)
                 // A number or Latin word goes on to the next line only when
                 // it is wider than its cell.
                 for (int i = 1; i < e.lines.size(); ++i) {
-                    static const QRegularExpression tail(QStringLiteral("[A-Za-z0-9.,/@:_-]+$")), head(QStringLiteral("^[A-Za-z0-9.,/@:_-]+"));
-                    const QString before = tail.match(e.lines[i - 1]).captured(), after = head.match(e.lines[i]).captured();
+                    static const QRegularExpression tail(QStringLiteral("[A-Za-z0-9.,/@:_-]+$")),
+                        head(QStringLiteral("^[A-Za-z0-9.,/@:_-]+"));
+                    const QString before = tail.match(e.lines[i - 1]).captured(),
+                                  after = head.match(e.lines[i]).captured();
                     if (before.isEmpty() || after.isEmpty())
                         continue;
                     EXPECT_GT(report::textWidth(before + after, e.font), e.rect.width() - 2 * report::kTextPadding)
-                        << qPrintable(d.name) << ": " << qPrintable(e.name) << " splits \"" << qPrintable(before + after) << "\"";
+                        << qPrintable(d.name) << ": " << qPrintable(e.name) << " splits \""
+                        << qPrintable(before + after) << "\"";
                 }
             }
             if (list) {
-                EXPECT_GE(rowsWithData, 1) << qPrintable(d.name) << " page " << p.number << " has only its head and notes";
+                EXPECT_GE(rowsWithData, 1)
+                    << qPrintable(d.name) << " page " << p.number << " has only its head and notes";
                 (personsList ? persons : members) += rowsWithData;
             }
             if (organisationsPage)
@@ -153,8 +156,10 @@ TEST_P(FullRecord, PdfHoldsEveryValueWholeInsideItsCell)
             pages.emplace_back(&d, &p);
     }
     QTemporaryDir dir;
-    const QString folder = qEnvironmentVariableIsSet("SORVEL_RENDER_DIR") ? qEnvironmentVariable("SORVEL_RENDER_DIR") : dir.path();
-    const QString pdf = folder + (fam == Family::Applied ? QStringLiteral("/full-applied.pdf") : QStringLiteral("/full-basic.pdf"));
+    const QString folder =
+        qEnvironmentVariableIsSet("SORVEL_RENDER_DIR") ? qEnvironmentVariable("SORVEL_RENDER_DIR") : dir.path();
+    const QString pdf =
+        folder + (fam == Family::Applied ? QStringLiteral("/full-applied.pdf") : QStringLiteral("/full-basic.pdf"));
     QString error;
     ASSERT_TRUE(report::writePdf(ptrs, pdf, &error)) << qPrintable(error);
     const auto words = pdfWords(pdf);

@@ -17,16 +17,19 @@ using testsupport::richPrintRecord;
 
 namespace {
 
-report::ReportForm build(const QString &instance)
-{
-    return layouts::buildPage(QLatin1Char('T') + instance);
-}
+report::ReportForm build(const QString &instance) { return layouts::buildPage(QLatin1Char('T') + instance); }
 
 struct Filled {
     PrintPages pages{build};
     explicit Filled(output::PrintRecord r) { pages.setRecord(std::move(r)); }
-    report::Document preview(Family f, const char *label) { return pages.preview(f, PrintPages::indexOf(f, QString::fromUtf8(label))); }
-    report::Document direct(Family f, const char *label) { return pages.direct(f, PrintPages::indexOf(f, QString::fromUtf8(label))); }
+    report::Document preview(Family f, const char *label)
+    {
+        return pages.preview(f, PrintPages::indexOf(f, QString::fromUtf8(label)));
+    }
+    report::Document direct(Family f, const char *label)
+    {
+        return pages.direct(f, PrintPages::indexOf(f, QString::fromUtf8(label)));
+    }
 };
 
 // Texts of all elements of that name on a page, in order.
@@ -76,7 +79,8 @@ TEST(FilledPages, AppliedPagesShowTheRecordAndItsMarks)
     EXPECT_EQ(cover.text(QStringLiteral("item_8_1")), QStringLiteral("2019"));
     EXPECT_EQ(cover.text(QStringLiteral("item_8_4")), QStringLiteral("11"));
     EXPECT_EQ(cover.text(QStringLiteral("item_121_3")), QStringLiteral("18"));
-    EXPECT_EQ(cover.text(QStringLiteral("QRDBText_ITEM_3")), QStringLiteral("高寒地区复合材料桥面铺装关键技术研究与应用"));
+    EXPECT_EQ(cover.text(QStringLiteral("QRDBText_ITEM_3")),
+              QStringLiteral("高寒地区复合材料桥面铺装关键技术研究与应用"));
 
     const report::Page p3 = f.preview(Family::Applied, "3").pages[0];
     EXPECT_EQ(p3.text(QStringLiteral("item_14_2")), QStringLiteral("桥面铺装"));
@@ -100,7 +104,8 @@ TEST(FilledPages, AppliedPagesShowTheRecordAndItsMarks)
     EXPECT_EQ(rowsOn(p7), 8); // three organisations and five blank rows
 
     const report::Page p8 = f.preview(Family::Applied, "8").pages[0];
-    EXPECT_EQ(p8.text(QStringLiteral("QRLabel_year")) + p8.text(QStringLiteral("QRLabel_M")) + p8.text(QStringLiteral("QRLabel_d")),
+    EXPECT_EQ(p8.text(QStringLiteral("QRLabel_year")) + p8.text(QStringLiteral("QRLabel_M"))
+                  + p8.text(QStringLiteral("QRLabel_d")),
               QStringLiteral("20240518"));
 
     const report::Document p10 = f.preview(Family::Applied, "10");
@@ -192,7 +197,8 @@ TEST(FilledPages, ListsPrintEveryRowAndNeverASheetOfHeadAndNotesAlone)
         }
         const int ct = output::committeeThreshold(fam);
         const int perPage = applied ? 21 : 22;
-        for (auto [members, pages] : {std::pair{0, 1}, {ct, 1}, {ct + 1, 2}, {ct + perPage, 2}, {ct + perPage + 1, 3}}) {
+        for (auto [members, pages] :
+             {std::pair{0, 1}, {ct, 1}, {ct + 1, 2}, {ct + perPage, 2}, {ct + perPage + 1, 3}}) {
             Filled f(richPrintRecord(applied, 0, members));
             const report::Document d = f.preview(fam, committeePage);
             ASSERT_EQ(d.pageCount(), pages) << members << " members";
@@ -229,17 +235,18 @@ TEST(FilledPages, EveryCheckMarkOfTheWholeFormFollowsTheStoredCodes)
         return out;
     };
     Filled applied(richPrintRecord(true));
-    QStringList want = {"3:QL_ITEM_123_3", "3:QL_ITEM_123_7", "3:QL_ITEM_124_1_06", "3:QL_ITEM_125_05",
-                        "3:QL_ITEM_125_1_1", "3:QL_ITEM_126_03", "3:QL_ITEM_16_3", "3:QL_ITEM_201_1", "3:QL_ITEM_2_2",
-                        "3:QL_ITEM_33_1", "5:QL_ITEM_161_2", "5:QL_ITEM_161_3", "5:QL_ITEM_21_1", "5:QL_ITEM_32_1",
-                        "5:QL_ITEM_51_1", "5:QL_ITEM_51_1_3", "5:QL_ITEM_51_3", "5:QL_patent_ty_1", "5:QL_patent_ty_2",
-                        "7:QL_ITEM_163_0", "7:QL_ITEM_62_1"};
+    QStringList want = {"3:QL_ITEM_123_3",   "3:QL_ITEM_123_7",  "3:QL_ITEM_124_1_06", "3:QL_ITEM_125_05",
+                        "3:QL_ITEM_125_1_1", "3:QL_ITEM_126_03", "3:QL_ITEM_16_3",     "3:QL_ITEM_201_1",
+                        "3:QL_ITEM_2_2",     "3:QL_ITEM_33_1",   "5:QL_ITEM_161_2",    "5:QL_ITEM_161_3",
+                        "5:QL_ITEM_21_1",    "5:QL_ITEM_32_1",   "5:QL_ITEM_51_1",     "5:QL_ITEM_51_1_3",
+                        "5:QL_ITEM_51_3",    "5:QL_patent_ty_1", "5:QL_patent_ty_2",   "7:QL_ITEM_163_0",
+                        "7:QL_ITEM_62_1"};
     want.sort();
     EXPECT_EQ(marks(applied, Family::Applied).join(' ').toStdString(), want.join(' ').toStdString());
 
     Filled basic(richPrintRecord(false));
     want = {"3:QL_ITEM_125_05", "3:QL_ITEM_126_03", "3:QL_ITEM_200_04", "3:QL_ITEM_201_1", "3:QL_ITEM_210_1",
-            "3:QL_ITEM_2_2", "5:QL_ITEM_163_0", "5:QL_ITEM_62_1", "5:QR_ITEM_21_4"};
+            "3:QL_ITEM_2_2",    "5:QL_ITEM_163_0",  "5:QL_ITEM_62_1",   "5:QR_ITEM_21_4"};
     want.sort();
     EXPECT_EQ(marks(basic, Family::Basic).join(' ').toStdString(), want.join(' ').toStdString());
 
@@ -295,17 +302,19 @@ TEST(FilledPages, RowFramesOfTheListsSpanTheirRows)
         int first, last, pixels;
         const char *cell;
     };
-    for (const Case &c : {Case{true, "10", 11, 19, 81, "QRDBText1"}, Case{false, "8", 11, 19, 81, "QRDBText1"},
-                          Case{true, "7", 41, 46, 51, "QRDBText_ITEM_176"}, Case{false, "5", 48, 53, 45, "QRDBText_ITEM_176"}}) {
+    for (const Case &c :
+         {Case{true, "10", 11, 19, 81, "QRDBText1"}, Case{false, "8", 11, 19, 81, "QRDBText1"},
+          Case{true, "7", 41, 46, 51, "QRDBText_ITEM_176"}, Case{false, "5", 48, 53, 45, "QRDBText_ITEM_176"}}) {
         const Family fam = c.applied ? Family::Applied : Family::Basic;
         output::PrintRecord rec = richPrintRecord(c.applied, 3, 0, 3);
-        rec.persons[0].set(QStringLiteral("ITEM_186"), QString(80, QChar(0x8D21)));     // 160 bytes
+        rec.persons[0].set(QStringLiteral("ITEM_186"), QString(80, QChar(0x8D21)));       // 160 bytes
         rec.organisations[0].set(QStringLiteral("ITEM_170"), QString(40, QChar(0x9662))); // 80 bytes
         Filled f(rec);
         const report::Document d = f.preview(fam, c.page);
         const report::ReportForm &form = f.pages.fill(fam, PrintPages::indexOf(fam, QString::fromUtf8(c.page)));
         for (int i = c.first; i <= c.last; ++i)
-            EXPECT_NEAR(form.find(QStringLiteral("QRShape%1").arg(i))->rect.height(), c.pixels * px, 1e-9) << c.page << " " << i;
+            EXPECT_NEAR(form.find(QStringLiteral("QRShape%1").arg(i))->rect.height(), c.pixels * px, 1e-9)
+                << c.page << " " << i;
         ASSERT_EQ(d.pageCount(), 1);
         const auto cells = d.pages[0].findAll(QLatin1String(c.cell));
         ASSERT_GE(cells.size(), 3u) << c.page;
@@ -314,14 +323,17 @@ TEST(FilledPages, RowFramesOfTheListsSpanTheirRows)
             const auto frames = d.pages[0].findAll(QStringLiteral("QRShape%1").arg(i));
             ASSERT_EQ(frames.size(), cells.size()) << c.page << " " << i;
             for (size_t r = 0; r < cells.size(); ++r) {
-                EXPECT_NEAR(frames[r]->rect.top(), cells[r]->rect.top(), 1e-6) << c.page << " QRShape" << i << " row " << r;
-                EXPECT_NEAR(frames[r]->rect.bottom(), cells[r]->rect.bottom(), 1e-6) << c.page << " QRShape" << i << " row " << r;
+                EXPECT_NEAR(frames[r]->rect.top(), cells[r]->rect.top(), 1e-6)
+                    << c.page << " QRShape" << i << " row " << r;
+                EXPECT_NEAR(frames[r]->rect.bottom(), cells[r]->rect.bottom(), 1e-6)
+                    << c.page << " QRShape" << i << " row " << r;
             }
         }
     }
     // A record without organisations leaves the basic-theory frames as laid out.
     Filled none(emptyPrintRecord(false));
-    const report::ReportForm &p5 = none.pages.fill(Family::Basic, PrintPages::indexOf(Family::Basic, QStringLiteral("5")));
+    const report::ReportForm &p5 =
+        none.pages.fill(Family::Basic, PrintPages::indexOf(Family::Basic, QStringLiteral("5")));
     EXPECT_LT(p5.find(QStringLiteral("QRShape48"))->rect.height(), 45 * px);
 }
 
@@ -338,8 +350,8 @@ TEST(FilledPages, PdfOfFilledPagesReadsBackWithChineseText)
     p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     ASSERT_TRUE(p.waitForFinished(30000));
     const QString text = QString::fromUtf8(p.readAllStandardOutput()).remove(QLatin1Char(' '));
-    for (const char *s : {"科技成果登记表", "高寒地区复合材料桥面铺装关键技术研究与应用", "青岚应用技术研究院", "复合材料",
-                          "成果完成人员名单", "王建国", "6--1", "6--2"})
+    for (const char *s : {"科技成果登记表", "高寒地区复合材料桥面铺装关键技术研究与应用", "青岚应用技术研究院",
+                          "复合材料", "成果完成人员名单", "王建国", "6--1", "6--2"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s;
 }
 

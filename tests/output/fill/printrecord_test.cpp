@@ -1,10 +1,10 @@
 // Reading the record to print from a data folder, as the print command does.
 #include "data/dm.h"
+#include "db/error.h"
+#include "output/fill/fills.h"
 #include "output/fill/printprep.h"
 #include "output/fill/printrecord.h"
-#include "output/fill/fills.h"
 #include "output/layouts/pages.h"
-#include "db/error.h"
 #include "seed_loader.h"
 #include "support/tablerows.h"
 
@@ -46,25 +46,39 @@ protected:
 
 TEST_F(PrintRecordTest, ReadsRecordListsAndCodeNamesOnce)
 {
-    add(QStringLiteral("kjcg"), {{"ITEM_4", "2024000001"}, {"ITEM_DQDM", "110"}, {"ITEM_CGLB", "1"},
-                                 {"ITEM_3", "桥面铺装"}, {"ITEM_64", "11"}, {"ITEM_63", "103"},
-                                 {"ITEM_15", "110"}, {"ITEM_12", "TP3"}, {"ITEM_12_1", "ZZ9"},
-                                 {"ITEM_46", "02"}, {"ITEM_51", "1"}, {"ITEM_121", "2024-05-18"}});
+    add(QStringLiteral("kjcg"), {{"ITEM_4", "2024000001"},
+                                 {"ITEM_DQDM", "110"},
+                                 {"ITEM_CGLB", "1"},
+                                 {"ITEM_3", "桥面铺装"},
+                                 {"ITEM_64", "11"},
+                                 {"ITEM_63", "103"},
+                                 {"ITEM_15", "110"},
+                                 {"ITEM_12", "TP3"},
+                                 {"ITEM_12_1", "ZZ9"},
+                                 {"ITEM_46", "02"},
+                                 {"ITEM_51", "1"},
+                                 {"ITEM_121", "2024-05-18"}});
     for (auto [order, name, rank] : {std::tuple{"1", "委员甲", "3"}, {"2", "主任", "1"}, {"3", "副主任", "2"}})
-        add(QStringLiteral("jdwyhmd"), {{"ITEM_4", "2024000001"}, {"ITEM_DQDM", "110"}, {"ITEM_190", order},
-                                        {"ITEM_192", name}, {"ITEM_194", rank}});
-    add(QStringLiteral("cgwcr"), {{"ITEM_4", "2024000001"}, {"ITEM_DQDM", "110"}, {"ITEM_187", "2"}, {"ITEM_180", "乙"}});
-    add(QStringLiteral("cgwcr"), {{"ITEM_4", "2024000001"}, {"ITEM_DQDM", "110"}, {"ITEM_187", "1"}, {"ITEM_180", "甲"}});
-    add(QStringLiteral("cgwcr"), {{"ITEM_4", "2024000002"}, {"ITEM_DQDM", "110"}, {"ITEM_187", "1"}, {"ITEM_180", "别人"}});
-    add(QStringLiteral("zlqk"), {{"ITEM_4", "2024000001"}, {"ITEM_DQDM", "110"}, {"PATENT_NO", "ZL1"}, {"PATENT_ST", "2"},
-                                 {"PATENT_TY", "1"}});
+        add(QStringLiteral("jdwyhmd"), {{"ITEM_4", "2024000001"},
+                                        {"ITEM_DQDM", "110"},
+                                        {"ITEM_190", order},
+                                        {"ITEM_192", name},
+                                        {"ITEM_194", rank}});
+    add(QStringLiteral("cgwcr"),
+        {{"ITEM_4", "2024000001"}, {"ITEM_DQDM", "110"}, {"ITEM_187", "2"}, {"ITEM_180", "乙"}});
+    add(QStringLiteral("cgwcr"),
+        {{"ITEM_4", "2024000001"}, {"ITEM_DQDM", "110"}, {"ITEM_187", "1"}, {"ITEM_180", "甲"}});
+    add(QStringLiteral("cgwcr"),
+        {{"ITEM_4", "2024000002"}, {"ITEM_DQDM", "110"}, {"ITEM_187", "1"}, {"ITEM_180", "别人"}});
+    add(QStringLiteral("zlqk"),
+        {{"ITEM_4", "2024000001"}, {"ITEM_DQDM", "110"}, {"PATENT_NO", "ZL1"}, {"PATENT_ST", "2"}, {"PATENT_TY", "1"}});
 
     output::PrintRecord p = readRecord();
     EXPECT_TRUE(p.applied());
     EXPECT_EQ(p.value(QStringLiteral("item_3")), QStringLiteral("桥面铺装"));
     EXPECT_EQ(p.value(QStringLiteral("ITEM_51")), QStringLiteral("1;")); // closed by the print command
     EXPECT_EQ(p.value(QStringLiteral("ITEM_121")), QStringLiteral("2024-05-18"));
-    EXPECT_EQ(p.value(QStringLiteral("ITEM_51_1")), QStringLiteral("3"));   // derived from the granted patent
+    EXPECT_EQ(p.value(QStringLiteral("ITEM_51_1")), QStringLiteral("3")); // derived from the granted patent
     EXPECT_EQ(p.value(QStringLiteral("patent_ty")), QStringLiteral("1;"));
     ASSERT_EQ(p.persons.size(), 2u);
     EXPECT_EQ(p.persons[0].value(QStringLiteral("ITEM_180")), QStringLiteral("甲"));
@@ -91,11 +105,12 @@ TEST_F(PrintRecordTest, AMissingLibraryTableIsNamedWithItsFolderAndOnlyTheApplie
     ASSERT_TRUE(QFile::remove(data + QStringLiteral("/ztflh.dbf")));
     dm = std::make_unique<TDM>(data);
     DM = dm.get();
-    add(QStringLiteral("kjcg"), {{"ITEM_4", "2024000003"}, {"ITEM_DQDM", "110"}, {"ITEM_CGLB", "2"},
-                                 {"ITEM_12", "TP3"}, {"ITEM_15", "110"}});
+    add(QStringLiteral("kjcg"),
+        {{"ITEM_4", "2024000003"}, {"ITEM_DQDM", "110"}, {"ITEM_CGLB", "2"}, {"ITEM_12", "TP3"}, {"ITEM_15", "110"}});
     const output::PrintRecord p = readRecord();
     EXPECT_TRUE(p.subjectError.isEmpty());
-    EXPECT_EQ(p.libraryError, QStringLiteral("在 %1 中找不到数据表 ztflh.dbf").arg(QDir::toNativeSeparators(QDir::cleanPath(data))));
+    EXPECT_EQ(p.libraryError,
+              QStringLiteral("在 %1 中找不到数据表 ztflh.dbf").arg(QDir::toNativeSeparators(QDir::cleanPath(data))));
     report::ReportForm page = layouts::buildPage(QStringLiteral("TrjPrint03"));
     output::fillBasic03(page, p);
     EXPECT_EQ(page.text(QStringLiteral("QR_item_12")), QStringLiteral("TP3"));
@@ -110,10 +125,16 @@ TEST_F(PrintRecordTest, AMissingLibraryTableIsNamedWithItsFolderAndOnlyTheApplie
 
 TEST_F(PrintRecordTest, CodesWithQuotesOrStarsFindNothingInsteadOfFailingOrMatchingAPrefix)
 {
-    add(QStringLiteral("kjcg"), {{"ITEM_4", "2024'0001"}, {"ITEM_DQDM", "1'0"}, {"ITEM_CGLB", "2"},
-                                 {"ITEM_64", "1*"}, {"ITEM_63", "'1"}, {"ITEM_15", "11*"}});
-    add(QStringLiteral("cgwcr"), {{"ITEM_4", "2024'0001"}, {"ITEM_DQDM", "1'0"}, {"ITEM_187", "1"}, {"ITEM_180", "甲"}});
-    add(QStringLiteral("zlqk"), {{"ITEM_4", "2024'0001"}, {"ITEM_DQDM", "1'0"}, {"PATENT_NO", "ZL9"}, {"PATENT_ST", "1"}});
+    add(QStringLiteral("kjcg"), {{"ITEM_4", "2024'0001"},
+                                 {"ITEM_DQDM", "1'0"},
+                                 {"ITEM_CGLB", "2"},
+                                 {"ITEM_64", "1*"},
+                                 {"ITEM_63", "'1"},
+                                 {"ITEM_15", "11*"}});
+    add(QStringLiteral("cgwcr"),
+        {{"ITEM_4", "2024'0001"}, {"ITEM_DQDM", "1'0"}, {"ITEM_187", "1"}, {"ITEM_180", "甲"}});
+    add(QStringLiteral("zlqk"),
+        {{"ITEM_4", "2024'0001"}, {"ITEM_DQDM", "1'0"}, {"PATENT_NO", "ZL9"}, {"PATENT_ST", "1"}});
     output::PrintRecord p = readRecord();
     EXPECT_FALSE(p.applied());
     EXPECT_EQ(p.province, QString());

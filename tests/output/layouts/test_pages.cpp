@@ -18,29 +18,33 @@ namespace {
 QHash<QString, QStringList> fillNames()
 {
     QHash<QString, QStringList> m;
-    const QStringList cover = {"item_8_1", "item_8_2", "item_8_3", "item_8_4", "item_121_1", "item_121_2", "item_121_3"};
+    const QStringList cover = {"item_8_1",   "item_8_2",   "item_8_3",  "item_8_4",
+                               "item_121_1", "item_121_2", "item_121_3"};
     m["Tyyfm1"] = cover;
     m["Trjfm1"] = cover;
     m["TyyPrint03"] = {"item_14_1", "item_14_2", "item_14_3", "item_15", "item_15_1", "item_12", "item_12_1", "QRPage"};
-    m["TrjPrint03"] = {"item_14_1", "item_14_2", "item_14_3", "QR_item_15", "QR_item_15_1", "QR_item_12", "QR_item_12_1",
-                       "QR_item_127_1", "QR_item_127", "QRPage"};
+    m["TrjPrint03"] = {"item_14_1",  "item_14_2",    "item_14_3",     "QR_item_15",  "QR_item_15_1",
+                       "QR_item_12", "QR_item_12_1", "QR_item_127_1", "QR_item_127", "QRPage"};
     QStringList p5 = {"QR_ITEM_34", "QRLabel44", "QRLabel45", "QRPage"};
     for (int i = 1; i <= 6; ++i)
         p5 << QStringLiteral("QL_zlqk_zlh_%1").arg(i) << QStringLiteral("QL_zlqk_zlm_%1").arg(i)
            << QStringLiteral("QLL_zlqk_zlh_%1").arg(i) << QStringLiteral("QLL_zlqk_zlm_%1").arg(i);
     m["TyyPrint05"] = p5;
     m["TyyPrint07"] = {"QRLabel_64", "QRLabel_63", "QRPage1", "QRDBText15", "QRDBText16"};
-    m["TrjPrint05"] = {"QR_ITEM_34", "QR_item_22", "QR_item_9", "QR_item_420", "QR_item_37", "QR_item_38", "QR_item_39",
-                       "QR_item_40", "QR_item_60", "QR_item_41", "QR_item_41_2", "QR_item_61", "QR_item_64", "QR_item_63",
-                       "QR_Tlinkman", "QR_TlinkmanTe", "QR_TlinkmanEm", "QRPage", "QRDBText2", "QRDBText3"};
+    m["TrjPrint05"] = {"QR_ITEM_34",    "QR_item_22",    "QR_item_9",  "QR_item_420", "QR_item_37",
+                       "QR_item_38",    "QR_item_39",    "QR_item_40", "QR_item_60",  "QR_item_41",
+                       "QR_item_41_2",  "QR_item_61",    "QR_item_64", "QR_item_63",  "QR_Tlinkman",
+                       "QR_TlinkmanTe", "QR_TlinkmanEm", "QRPage",     "QRDBText2",   "QRDBText3"};
     m["TyyPrint08"] = {"QRLabel_year", "QRLabel_M", "QRLabel_d", "QRPage"};
     m["TrjPrint06"] = {"QRLabel_year", "QRLabel_M", "QRLabel_D", "QRPage"};
     m["TyyPrint09"] = {"QRPage"};
     m["TrjPrint07"] = {"QRPage"};
     for (const char *p : {"TyyPrint10", "TyyPrint11", "TrjPrint08", "TrjPrint09"})
         m[p] = {"QRpage", "QRSysData1"};
-    m["TyyPrint10"] << "QRDBText8" << "QRDBText9";
-    m["TrjPrint08"] << "QRDBText8" << "QRDBText9";
+    m["TyyPrint10"] << "QRDBText8"
+                    << "QRDBText9";
+    m["TrjPrint08"] << "QRDBText8"
+                    << "QRDBText9";
     return m;
 }
 
@@ -56,7 +60,8 @@ struct Filled {
 
 Filled filled(const PageInfo &p, int persons = 6, int committee = 9, int organisations = 8, bool everyBox = true)
 {
-    Filled f{p.build(), samples::persons(persons), samples::committee(committee), samples::organisations(organisations), {}};
+    Filled f{
+        p.build(), samples::persons(persons), samples::committee(committee), samples::organisations(organisations), {}};
     f.form.setRecord(samples::richRecord());
     samples::fillLabels(f.form, everyBox);
     f.form.setDataset(kPersonRows, f.persons.get());
@@ -66,7 +71,11 @@ Filled filled(const PageInfo &p, int persons = 6, int committee = 9, int organis
     return f;
 }
 
-bool isBox(const QString &name) { return name.startsWith(QLatin1String("QL_ITEM")) || name.startsWith(QLatin1String("QL_patent")) || name.startsWith(QLatin1String("QR_ITEM_21_")); }
+bool isBox(const QString &name)
+{
+    return name.startsWith(QLatin1String("QL_ITEM")) || name.startsWith(QLatin1String("QL_patent"))
+           || name.startsWith(QLatin1String("QR_ITEM_21_"));
+}
 
 TEST(FormPages, BothFamiliesHaveEveryPageInOrder)
 {
@@ -90,9 +99,10 @@ TEST(FormPages, BothFamiliesHaveEveryPageInOrder)
             // annexes 20 mm (the basic-theory notes page 4 is a table-page
             // neighbour and has 10 mm).
             const int no = p.number.toInt();
-            const bool table = fam == FormFamily::Applied ? QList<int>{3, 5, 7, 8, 9, 10, 11}.contains(no)
-                                                          : (no >= 3 && no <= 9);
-            EXPECT_EQ(f.margins, table ? QMarginsF(10, 10, 10, 10) : QMarginsF(20, 20, 20, 20)) << p.className.toStdString();
+            const bool table =
+                fam == FormFamily::Applied ? QList<int>{3, 5, 7, 8, 9, 10, 11}.contains(no) : (no >= 3 && no <= 9);
+            EXPECT_EQ(f.margins, table ? QMarginsF(10, 10, 10, 10) : QMarginsF(20, 20, 20, 20))
+                << p.className.toStdString();
         }
     EXPECT_THROW(buildPage("TyyPrint13"), std::out_of_range);
 }
@@ -129,11 +139,14 @@ TEST(FormPages, NamedElementsTheFillsSet)
 // Row titles of the tables print in 宋体 11 pt, as the form gives them.
 TEST(FormPages, RowTitlesOfTheTablesAreSong11)
 {
-    const QList<std::pair<const char *, QString>> titles = {
-        {"TyyPrint03", QStringLiteral("1．成果名称")},         {"TyyPrint05", QStringLiteral("3．已受理专利项数")},
-        {"TyyPrint05", QStringLiteral("8．未应用或停用原因")}, {"TyyPrint07", QStringLiteral("第一完成单位名称")},
-        {"TyyPrint07", QStringLiteral("成果转让联系人电话")},   {"TrjPrint05", QStringLiteral("1．评价方式")},
-        {"TrjPrint05", QStringLiteral("电子信箱")},             {"TrjPrint03", QStringLiteral("9．成果应用行业")}};
+    const QList<std::pair<const char *, QString>> titles = {{"TyyPrint03", QStringLiteral("1．成果名称")},
+                                                            {"TyyPrint05", QStringLiteral("3．已受理专利项数")},
+                                                            {"TyyPrint05", QStringLiteral("8．未应用或停用原因")},
+                                                            {"TyyPrint07", QStringLiteral("第一完成单位名称")},
+                                                            {"TyyPrint07", QStringLiteral("成果转让联系人电话")},
+                                                            {"TrjPrint05", QStringLiteral("1．评价方式")},
+                                                            {"TrjPrint05", QStringLiteral("电子信箱")},
+                                                            {"TrjPrint03", QStringLiteral("9．成果应用行业")}};
     for (const auto &[cls, title] : titles) {
         const ReportForm f = buildPage(QString::fromLatin1(cls));
         const report::Element *found = nullptr;
@@ -177,17 +190,19 @@ TEST(FormPages, FilledPagesStayInsideThePrintableAreaAndNothingIsCut)
     for (FormFamily fam : {FormFamily::Applied, FormFamily::BasicTheory})
         for (const auto &p : formPages(fam)) {
             const Filled f = filled(p);
-            const QRectF area(f.form.margins.left(), f.form.margins.top(), f.form.contentWidth(), f.form.contentHeight());
+            const QRectF area(f.form.margins.left(), f.form.margins.top(), f.form.contentWidth(),
+                              f.form.contentHeight());
             for (const auto &page : f.doc.pages)
                 for (const auto &e : page.elements) {
                     const QRectF r = e.rect.normalized();
                     const QRectF a = area.adjusted(-0.01, -0.01, 0.01, 0.01);
-                    EXPECT_TRUE(r.left() >= a.left() && r.right() <= a.right() && r.top() >= a.top() && r.bottom() <= a.bottom())
-                        << p.className.toStdString() << " " << e.name.toStdString() << " at " << r.top() << "," << r.left()
-                        << " " << r.width() << "x" << r.height();
+                    EXPECT_TRUE(r.left() >= a.left() && r.right() <= a.right() && r.top() >= a.top()
+                                && r.bottom() <= a.bottom())
+                        << p.className.toStdString() << " " << e.name.toStdString() << " at " << r.top() << ","
+                        << r.left() << " " << r.width() << "x" << r.height();
                     if (!isBox(e.name)) {
-                        EXPECT_FALSE(e.overflow) << p.className.toStdString() << " cuts " << e.name.toStdString() << " \""
-                                                 << e.text.left(30).toStdString() << "\"";
+                        EXPECT_FALSE(e.overflow) << p.className.toStdString() << " cuts " << e.name.toStdString()
+                                                 << " \"" << e.text.left(30).toStdString() << "\"";
                     }
                 }
         }
@@ -228,9 +243,11 @@ TEST(FormPages, FramedCellsDoNotOverlap)
                         if (in.width() <= eps || in.height() <= eps)
                             continue;
                         // One inside the other is a cell within a cell, not an overlap.
-                        const bool nested = a.adjusted(-eps, -eps, eps, eps).contains(b) || b.adjusted(-eps, -eps, eps, eps).contains(a);
-                        EXPECT_TRUE(nested) << p.className.toStdString() << " page " << page.number << ": cells at ("
-                                            << a.left() << "," << a.top() << ") and (" << b.left() << "," << b.top() << ")";
+                        const bool nested = a.adjusted(-eps, -eps, eps, eps).contains(b)
+                                            || b.adjusted(-eps, -eps, eps, eps).contains(a);
+                        EXPECT_TRUE(nested)
+                            << p.className.toStdString() << " page " << page.number << ": cells at (" << a.left() << ","
+                            << a.top() << ") and (" << b.left() << "," << b.top() << ")";
                     }
             }
         }
@@ -267,7 +284,7 @@ TEST(FormPages, WrappedListCellsStretchTheirRow)
     EXPECT_GT(unit[0]->lines.size(), 2);
     EXPECT_FALSE(unit[0]->overflow);
     for (const QString &line : unit[0]->lines)
-        EXPECT_LE(line.size(), 11);   // 22 bytes of double-byte characters
+        EXPECT_LE(line.size(), 11); // 22 bytes of double-byte characters
     // Every cell of the row grows with it.
     EXPECT_DOUBLE_EQ(p8.doc.pages[0].findAll("QRShape11")[0]->rect.height(), unit[0]->rect.height());
 }
@@ -284,28 +301,32 @@ TEST(FormPages, LongestStoredValuesPrintWhole)
 {
     report::Record r;
     const QList<std::tuple<const char *, int, bool>> fields = {
-        {"ITEM_3", 140, false}, {"ITEM_9", 140, false}, {"ITEM_128", 80, false}, {"ITEM_127_1", 140, false},
-        {"ITEM_127", 30, true}, {"ITEM_130", 80, false}, {"ITEM_22", 30, false}, {"ITEM_52", 80, false},
-        {"ITEM_53", 12, true}, {"ITEM_420", 20, true}, {"ITEM_37", 100, false}, {"ITEM_38", 6, true},
-        {"ITEM_39", 30, true}, {"ITEM_40", 30, true}, {"ITEM_60", 100, true}, {"ITEM_41", 20, false},
-        {"ITEM_41_2", 30, true}, {"ITEM_61", 80, true}, {"TLinkMan", 20, false}, {"TLinkManTe", 30, true},
+        {"ITEM_3", 140, false},   {"ITEM_9", 140, false},  {"ITEM_128", 80, false}, {"ITEM_127_1", 140, false},
+        {"ITEM_127", 30, true},   {"ITEM_130", 80, false}, {"ITEM_22", 30, false},  {"ITEM_52", 80, false},
+        {"ITEM_53", 12, true},    {"ITEM_420", 20, true},  {"ITEM_37", 100, false}, {"ITEM_38", 6, true},
+        {"ITEM_39", 30, true},    {"ITEM_40", 30, true},   {"ITEM_60", 100, true},  {"ITEM_41", 20, false},
+        {"ITEM_41_2", 30, true},  {"ITEM_61", 80, true},   {"TLinkMan", 20, false}, {"TLinkManTe", 30, true},
         {"TLinkManEm", 80, true}, {"ITEM_120", 12, true}};
     for (const auto &[f, bytes, ascii] : fields)
         r.set(QString::fromLatin1(f), longText(bytes, ascii));
     report::MemDataset persons, committee, organisations;
     persons.append();
-    for (const auto &[f, bytes] : QList<std::pair<const char *, int>>{{"ITEM_180", 20}, {"ITEM_182", 14}, {"ITEM_185", 80}, {"ITEM_186", 160}})
+    for (const auto &[f, bytes] :
+         QList<std::pair<const char *, int>>{{"ITEM_180", 20}, {"ITEM_182", 14}, {"ITEM_185", 80}, {"ITEM_186", 160}})
         persons.setField(QString::fromLatin1(f), longText(bytes));
     persons.post();
     committee.append();
-    for (const auto &[f, bytes] : QList<std::pair<const char *, int>>{{"ITEM_191", 20}, {"ITEM_192", 20}, {"ITEM_195", 80}, {"ITEM_196", 30}, {"ITEM_197", 30}})
+    for (const auto &[f, bytes] : QList<std::pair<const char *, int>>{
+             {"ITEM_191", 20}, {"ITEM_192", 20}, {"ITEM_195", 80}, {"ITEM_196", 30}, {"ITEM_197", 30}})
         committee.setField(QString::fromLatin1(f), longText(bytes));
     committee.post();
     organisations.append();
-    for (const auto &[f, bytes] : QList<std::pair<const char *, int>>{{"ITEM_170", 80}, {"ITEM_171", 80}, {"ITEM_172", 20}, {"ITEM_173", 20}, {"ITEM_174", 20}})
+    for (const auto &[f, bytes] : QList<std::pair<const char *, int>>{
+             {"ITEM_170", 80}, {"ITEM_171", 80}, {"ITEM_172", 20}, {"ITEM_173", 20}, {"ITEM_174", 20}})
         organisations.setField(QString::fromLatin1(f), longText(bytes));
     organisations.post();
-    const QStringList fillsOfFields = {"QR_item_9", "QR_item_37", "QR_item_60", "QR_item_61", "QR_TlinkmanEm", "QR_item_127_1"};
+    const QStringList fillsOfFields = {"QR_item_9",  "QR_item_37",    "QR_item_60",
+                                       "QR_item_61", "QR_TlinkmanEm", "QR_item_127_1"};
     // Three keywords of 200 bytes in all.
     const QString keyword = longText(64);
     for (FormFamily fam : {FormFamily::Applied, FormFamily::BasicTheory})
@@ -314,7 +335,10 @@ TEST(FormPages, LongestStoredValuesPrintWhole)
             f.setRecord(r);
             for (const QString &name : fillsOfFields) {
                 const bool ascii = name.contains("60") || name.contains("61") || name.contains("Em");
-                f.setText(name, longText(name.contains("_9") || name.contains("127") ? 140 : name.contains("37") || name.contains("60") ? 100 : 80, ascii));
+                f.setText(name, longText(name.contains("_9") || name.contains("127")  ? 140
+                                         : name.contains("37") || name.contains("60") ? 100
+                                                                                      : 80,
+                                         ascii));
             }
             for (const char *k : {"item_14_1", "item_14_2", "item_14_3"})
                 f.setText(k, keyword);
@@ -404,7 +428,8 @@ TEST(FormPages, OrganisationHeadRepeatsOnEveryPage)
 TEST(FormPages, BothFamiliesRenderToPdfWithTheirChineseText)
 {
     QTemporaryDir tmp;
-    const QString dir = qEnvironmentVariableIsSet("SORVEL_RENDER_DIR") ? qEnvironmentVariable("SORVEL_RENDER_DIR") : tmp.path();
+    const QString dir =
+        qEnvironmentVariableIsSet("SORVEL_RENDER_DIR") ? qEnvironmentVariable("SORVEL_RENDER_DIR") : tmp.path();
     QDir().mkpath(dir);
     for (FormFamily fam : {FormFamily::Applied, FormFamily::BasicTheory}) {
         std::vector<Filled> pages;

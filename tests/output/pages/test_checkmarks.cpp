@@ -38,8 +38,8 @@ TEST(CheckMarks, CodesCompareAsText)
 
 TEST(CheckMarks, OnlyDataLabelsAreCleared)
 {
-    const S names = {"QL_ITEM_2_1", "QR_ITEM_34", "QL_patent_ty_1", "ITEM_2", "item_14_1", "QR_item_22",
-                     "QRLabel44", "QRPage", "QLL_zlqk_zlh_1"};
+    const S names = {"QL_ITEM_2_1", "QR_ITEM_34", "QL_patent_ty_1", "ITEM_2",        "item_14_1",
+                     "QR_item_22",  "QRLabel44",  "QRPage",         "QLL_zlqk_zlh_1"};
     EXPECT_EQ(labelsToClear(names), (S{"QL_ITEM_2_1", "QR_ITEM_34", "QL_patent_ty_1"}));
 }
 

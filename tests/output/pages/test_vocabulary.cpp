@@ -21,12 +21,12 @@ TEST(Vocabulary, EveryItemOfBothFamilies)
         applied << i.field;
     for (const auto &i : checkItems(FormFamily::BasicTheory))
         basic << i.field;
-    EXPECT_EQ(applied, (QStringList{"ITEM_123", "ITEM_125_1", "ITEM_16", "ITEM_2", "ITEM_33", "ITEM_201",
-                                    "ITEM_124_1", "ITEM_125", "ITEM_140", "ITEM_126", "ITEM_21", "patent_ty",
-                                    "ITEM_51", "ITEM_51_1", "ITEM_32", "ITEM_161", "ITEM_32_1", "ITEM_160",
-                                    "ITEM_62", "ITEM_41_3", "ITEM_163"}));
-    EXPECT_EQ(basic, (QStringList{"ITEM_2", "ITEM_201", "ITEM_210", "ITEM_200", "ITEM_125", "ITEM_140",
-                                  "ITEM_126", "ITEM_21", "ITEM_62", "ITEM_41_3", "ITEM_163"}));
+    EXPECT_EQ(applied,
+              (QStringList{"ITEM_123", "ITEM_125_1", "ITEM_16",   "ITEM_2",   "ITEM_33",   "ITEM_201",  "ITEM_124_1",
+                           "ITEM_125", "ITEM_140",   "ITEM_126",  "ITEM_21",  "patent_ty", "ITEM_51",   "ITEM_51_1",
+                           "ITEM_32",  "ITEM_161",   "ITEM_32_1", "ITEM_160", "ITEM_62",   "ITEM_41_3", "ITEM_163"}));
+    EXPECT_EQ(basic, (QStringList{"ITEM_2", "ITEM_201", "ITEM_210", "ITEM_200", "ITEM_125", "ITEM_140", "ITEM_126",
+                                  "ITEM_21", "ITEM_62", "ITEM_41_3", "ITEM_163"}));
     // Box names are unique within a family.
     for (auto f : {FormFamily::Applied, FormFamily::BasicTheory}) {
         QSet<QString> seen;
@@ -66,8 +66,10 @@ TEST(Vocabulary, FamiliesDifferWhereTheFormsDo)
     EXPECT_EQ(rjEval.boxNames(), (QStringList{"QR_ITEM_21_2", "QR_ITEM_21_4", "QR_ITEM_21_6", "QR_ITEM_21_8"}));
     EXPECT_FALSE(rjEval.hasCode("1"));
     EXPECT_EQ(codes(checkItem(FormFamily::Applied, "ITEM_21")), (QStringList{"1", "2", "3", "5", "8"}));
-    EXPECT_EQ(checkItem(FormFamily::Applied, "ITEM_140").options()[0].text, QStringLiteral("高技术研究发展计划（863计划）"));
-    EXPECT_EQ(checkItem(FormFamily::BasicTheory, "ITEM_140").options()[0].text, QStringLiteral("高技术研究发展计划(863计划)"));
+    EXPECT_EQ(checkItem(FormFamily::Applied, "ITEM_140").options()[0].text,
+              QStringLiteral("高技术研究发展计划（863计划）"));
+    EXPECT_EQ(checkItem(FormFamily::BasicTheory, "ITEM_140").options()[0].text,
+              QStringLiteral("高技术研究发展计划(863计划)"));
     EXPECT_EQ(checkItem(FormFamily::Applied, "patent_ty").boxName("1"), QStringLiteral("QL_patent_ty_1"));
     EXPECT_THROW(checkItem(FormFamily::BasicTheory, "ITEM_123"), std::out_of_range);
 

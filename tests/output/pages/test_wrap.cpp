@@ -39,7 +39,7 @@ TEST(TruncNonChiChar1, NeverSplitsADoubleByteCharacter)
     EXPECT_EQ(db::gbk::decode(l[1]), QStringLiteral("址"));
 
     // Pure double-byte text at an even width is cut every width bytes.
-    const QByteArray chinese = gbk(twelve + twelve + twelve);   // 72 bytes
+    const QByteArray chinese = gbk(twelve + twelve + twelve); // 72 bytes
     const auto c = lines(TruncNonChiChar1(chinese, 20));
     ASSERT_EQ(c.size(), 4);
     for (int i = 0; i < 3; ++i)
@@ -63,13 +63,14 @@ TEST(TruncNonChiChar1, TrailByteInTheLeadRangeIsNotALeadByte)
 
 TEST(TruncNonChiChar1, TrailingUnpairedLeadByteIsDroppedAndTheRoutineEnds)
 {
-    QByteArray text = gbk(QStringLiteral("单位名称"));   // 8 bytes
-    text.append(char(0xB5));                              // cut-off character
+    QByteArray text = gbk(QStringLiteral("单位名称")); // 8 bytes
+    text.append(char(0xB5));                           // cut-off character
     EXPECT_EQ(TruncNonChiChar1(text, 4), gbk(QStringLiteral("单位")) + '\r' + gbk(QStringLiteral("名称")) + '\r');
     EXPECT_EQ(TruncNonChiChar1(text, 24), gbk(QStringLiteral("单位名称")) + '\r');
     EXPECT_EQ(TruncNonChiChar1(QByteArray(1, char(0xB5)), 24), QByteArray("\r"));
     // Widths below 2 would never place a double-byte character.
-    EXPECT_EQ(TruncNonChiChar1(gbk(QStringLiteral("单位")), 1), gbk(QStringLiteral("单")) + '\r' + gbk(QStringLiteral("位")) + '\r');
+    EXPECT_EQ(TruncNonChiChar1(gbk(QStringLiteral("单位")), 1),
+              gbk(QStringLiteral("单")) + '\r' + gbk(QStringLiteral("位")) + '\r');
 }
 
 TEST(TruncNonChiChar1, ProgramTextAndItsLines)

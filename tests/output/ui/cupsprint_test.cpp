@@ -80,7 +80,9 @@ public:
             return QStringLiteral("the PDF back end of the print system runs only for root");
         for (const QString &f : {kCupsd, kBackend, kPpd, QStringLiteral("/usr/sbin/lpadmin")})
             if (!QFileInfo::exists(f))
-                return f + QStringLiteral(" is not installed (scripts/deps.sh installs cups and printer-driver-cups-pdf)");
+                return f
+                       + QStringLiteral(
+                           " is not installed (scripts/deps.sh installs cups and printer-driver-cups-pdf)");
         if (!dir.isValid())
             return QStringLiteral("no temporary folder");
         // The filters run as the print system's own user and must reach the spool.
@@ -96,12 +98,13 @@ public:
                                  "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                                  "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
                       .arg(socket()))
-            && write(d + QStringLiteral("/conf/cups-files.conf"),
-                     QStringLiteral("ServerRoot %1/conf\nRequestRoot %1/spool\nTempDir %1/spool/tmp\nCacheDir %1/cache\n"
-                                    "StateDir %1/state\nErrorLog %1/log/error_log\nAccessLog %1/log/access_log\n"
-                                    "PageLog %1/log/page_log\nPrintcap %1/printcap\n"
-                                    "ServerBin /usr/lib/cups\nDataDir /usr/share/cups\n")
-                         .arg(d))
+            && write(
+                d + QStringLiteral("/conf/cups-files.conf"),
+                QStringLiteral("ServerRoot %1/conf\nRequestRoot %1/spool\nTempDir %1/spool/tmp\nCacheDir %1/cache\n"
+                               "StateDir %1/state\nErrorLog %1/log/error_log\nAccessLog %1/log/access_log\n"
+                               "PageLog %1/log/page_log\nPrintcap %1/printcap\n"
+                               "ServerBin /usr/lib/cups\nDataDir /usr/share/cups\n")
+                    .arg(d))
             // The PDF back end reads a file of its own for each queue.
             && write(backendConf(), QStringLiteral("Out %1\nAnonDirName %1\nLabel 1\n").arg(out()));
         if (!written)
@@ -123,8 +126,9 @@ public:
         qunsetenv("LPDEST");
         cupsSetServer(nullptr);
         QString why;
-        if (!lpadmin({QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"), QStringLiteral("cups-pdf:/") + queue,
-                      QStringLiteral("-P"), kPpd, QStringLiteral("-o"), QStringLiteral("pdftops-renderer-default=pdftocairo")},
+        if (!lpadmin({QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"),
+                      QStringLiteral("cups-pdf:/") + queue, QStringLiteral("-P"), kPpd, QStringLiteral("-o"),
+                      QStringLiteral("pdftops-renderer-default=pdftocairo")},
                      &why)
             || !lpadmin({QStringLiteral("-d"), queue}, &why))
             return QStringLiteral("lpadmin: ") + why;
@@ -209,7 +213,8 @@ TEST(RealPrintQueue, WholeFormGoesToTheDefaultPrinterWithItsRunningNumbersAndRef
     // A queue that rejects jobs: nothing goes out, the person hears which
     // printer and why.
     ASSERT_TRUE(cups.tool(QStringLiteral("/usr/sbin/cupsreject"), {cups.queue}));
-    seams.expectMessage(QStringLiteral("打印机“%1”没有接受打印任务：打印机不接受新的打印任务。").arg(cups.queue), platform::Ok);
+    seams.expectMessage(QStringLiteral("打印机“%1”没有接受打印任务：打印机不接受新的打印任务。").arg(cups.queue),
+                        platform::Ok);
     form.findChild<QPushButton *>(QStringLiteral("zBitBtn9"))->click();
     EXPECT_TRUE(form.lblStatus->text().isEmpty());
 

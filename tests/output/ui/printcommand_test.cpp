@@ -22,7 +22,8 @@ protected:
         addCompleteRecord(key, category, QStringLiteral("高效节能电机"),
                           {{QStringLiteral("ITEM_121"), QStringLiteral("2010-03-09")}});
         for (int i = 1; i <= 20; ++i)
-            add(QStringLiteral("cgwcr"), {{QStringLiteral("ITEM_4"), key}, {QStringLiteral("ITEM_DQDM"), QStringLiteral(".")},
+            add(QStringLiteral("cgwcr"), {{QStringLiteral("ITEM_4"), key},
+                                          {QStringLiteral("ITEM_DQDM"), QStringLiteral(".")},
                                           {QStringLiteral("ITEM_187"), QString::number(i)},
                                           {QStringLiteral("ITEM_180"), QStringLiteral("张伟%1").arg(i)}});
     }

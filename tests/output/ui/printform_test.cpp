@@ -7,15 +7,15 @@
 
 #include <QDir>
 #include <QLabel>
-#include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -146,9 +146,9 @@ TEST_F(PrintFormTest, WholeFormPrintsCoverDataPagesAndListsInOrder)
     form.show();
     button("zBitBtn4")->click();
     EXPECT_EQ(sink.chooses, 0);
-    EXPECT_EQ(sink.reports(), (QStringList{"yyfm1[1-1]", "yyPrint03[1-1]", "yyPrint05[1-1]", "yyPrint07[1-1]",
-                                           "yyPrint08[1-1]", "yyPrint09[1-1]", "yyPrint10[1-1]", "yyPrint11[1-1]",
-                                           "yyPrint11[2-2]", "yyPrint11[3-3]"}));
+    EXPECT_EQ(sink.reports(),
+              (QStringList{"yyfm1[1-1]", "yyPrint03[1-1]", "yyPrint05[1-1]", "yyPrint07[1-1]", "yyPrint08[1-1]",
+                           "yyPrint09[1-1]", "yyPrint10[1-1]", "yyPrint11[1-1]", "yyPrint11[2-2]", "yyPrint11[3-3]"}));
     QStringList numbers;
     for (const auto &j : sink.jobs)
         numbers << j.pageTexts;
@@ -173,7 +173,8 @@ TEST_F(PrintFormTest, TheDialogSaysWhereTheJobsWentOrWhyThePrinterRefusedThem)
     button("zBitBtn4")->click();
     EXPECT_EQ(form.lblStatus->text(), QStringLiteral("“全文打印”已送往打印机“测试打印机”：9 个打印任务，共 9 页。"));
     button("zBitBtn2")->click();
-    EXPECT_EQ(form.lblStatus->text(), QStringLiteral("“成果完成人员名单”已送往打印机“测试打印机”：2 个打印任务，共 2 页。"));
+    EXPECT_EQ(form.lblStatus->text(),
+              QStringLiteral("“成果完成人员名单”已送往打印机“测试打印机”：2 个打印任务，共 2 页。"));
     form.hide();
     form.show();
     EXPECT_TRUE(form.lblStatus->text().isEmpty());
@@ -260,7 +261,8 @@ TEST_F(PrintFormTest, PreviewMovesBetweenPagesPrintsAndSavesTheWholeForm)
     ASSERT_EQ(seams.fileDialogs().size(), 1u);
     EXPECT_TRUE(seams.fileDialogs()[0].save);
     EXPECT_EQ(seams.fileDialogs()[0].folder,
-              QDir::home().filePath(QStringLiteral("高寒地区复合材料桥面铺装关键技术研究与应用-科技成果登记表（应用技术类）.pdf")));
+              QDir::home().filePath(
+                  QStringLiteral("高寒地区复合材料桥面铺装关键技术研究与应用-科技成果登记表（应用技术类）.pdf")));
 }
 
 // The preview fits the screen it opens on, with its buttons and status line
@@ -289,7 +291,8 @@ TEST_F(PrintFormTest, PreviewFitsTheScreenOpensPagesAtTheTopAndNamesCutValues)
     seams.onModal(QStringLiteral("ReportPreview"), [&](QDialog *d) {
         auto *p = static_cast<output::ReportPreview *>(d);
         EXPECT_FALSE(p->lblCuts->isHidden());
-        EXPECT_TRUE(p->lblCuts->text().contains(QStringLiteral("第7页“成果简介”：约 "))) << qPrintable(p->lblCuts->text());
+        EXPECT_TRUE(p->lblCuts->text().contains(QStringLiteral("第7页“成果简介”：约 ")))
+            << qPrintable(p->lblCuts->text());
         // Saving the form names the cut value first; "否" saves nothing.
         p->btnSavePdf->click();
         return 1;
@@ -351,7 +354,8 @@ TEST(PrinterSink, PrintsTheChosenPagesThroughThePrintDialog)
     ASSERT_TRUE(output::printSink().choose(nullptr));
     output::PrintPages pages(stubPage);
     pages.setRecord(testsupport::richPrintRecord(true, 20));
-    const report::Document doc = pages.direct(Family::Applied, output::PrintPages::indexOf(Family::Applied, QStringLiteral("10")));
+    const report::Document doc =
+        pages.direct(Family::Applied, output::PrintPages::indexOf(Family::Applied, QStringLiteral("10")));
     ASSERT_EQ(doc.pageCount(), 2);
     const output::PrintResult printed = output::printSink().print(doc, 2, 2, output::PrintSink::Printer::Chosen);
     ASSERT_TRUE(printed.ok);
@@ -376,7 +380,8 @@ TEST(PrinterSink, DirectPrintWithoutADefaultPrinterFails)
     testsupport::TestSeams seams;
     output::PrintPages pages(stubPage);
     pages.setRecord(testsupport::richPrintRecord(true));
-    const report::Document doc = pages.direct(Family::Applied, output::PrintPages::indexOf(Family::Applied, QStringLiteral("3")));
+    const report::Document doc =
+        pages.direct(Family::Applied, output::PrintPages::indexOf(Family::Applied, QStringLiteral("3")));
     const output::PrintResult r = output::printSink().print(doc, 1, 1, output::PrintSink::Printer::Default);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.printer.isEmpty());

@@ -17,7 +17,7 @@ struct RecordingSink : output::PrintSink {
     std::vector<Job> jobs;
     int chooses = 0;
     bool accept = true;
-    bool failing = false;   // the printer refuses every job
+    bool failing = false; // the printer refuses every job
     QString printer = QStringLiteral("测试打印机");
 
     RecordingSink() { output::installPrintSink(this); }
@@ -40,7 +40,8 @@ struct RecordingSink : output::PrintSink {
         for (int p = from; p <= to; ++p) {
             QStringList texts;
             for (const report::PlacedElement &e : doc.pages[size_t(p - 1)].elements)
-                if (e.name.startsWith(QLatin1String("QRPage"), Qt::CaseInsensitive) || e.name == QLatin1String("QRSysData1"))
+                if (e.name.startsWith(QLatin1String("QRPage"), Qt::CaseInsensitive)
+                    || e.name == QLatin1String("QRSysData1"))
                     texts << e.text;
             j.pageTexts << texts.join(QLatin1Char('|'));
         }

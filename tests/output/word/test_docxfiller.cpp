@@ -98,13 +98,15 @@ QStringList bodyBlocks(const QByteArray &document)
                 text = true;
             else if (name == QLatin1String("w:pageBreakBefore"))
                 startsPage = true;
-            else if (name == QLatin1String("w:br") && xml.attributes().value(QLatin1String("w:type")) == QLatin1String("page"))
+            else if (name == QLatin1String("w:br")
+                     && xml.attributes().value(QLatin1String("w:type")) == QLatin1String("page"))
                 pageBreak = true;
         } else if (xml.isEndElement()) {
             if (depth == bodyDepth + 1 && xml.qualifiedName() == QLatin1String("w:p"))
-                blocks << (pageBreak ? QStringLiteral("page break")
-                                     : startsPage ? QStringLiteral("new page")
-                                                  : text ? QStringLiteral("text") : QStringLiteral("empty"));
+                blocks << (pageBreak    ? QStringLiteral("page break")
+                           : startsPage ? QStringLiteral("new page")
+                           : text       ? QStringLiteral("text")
+                                        : QStringLiteral("empty"));
             --depth;
         }
     }
@@ -119,7 +121,8 @@ TEST(WordTemplates, NothingAfterATableCanSpillOntoAPageOfItsOwn)
 {
     for (WordForm form : kForms) {
         SCOPED_TRACE(qPrintable(word::templateFileName(form)));
-        const QStringList blocks = bodyBlocks(word::archiveMember(templatePath(form), QStringLiteral("word/document.xml")));
+        const QStringList blocks =
+            bodyBlocks(word::archiveMember(templatePath(form), QStringLiteral("word/document.xml")));
         ASSERT_GT(blocks.size(), 10);
         EXPECT_FALSE(blocks.contains(QStringLiteral("page break")));
         EXPECT_GE(blocks.count(QStringLiteral("new page")), 3);
@@ -194,8 +197,9 @@ TEST(WordFiller, RunsTakeTheParagraphsPropertiesAndBreakLines)
 
 TEST(WordFiller, ControlCharactersAreDroppedAndTheDocumentStaysWellFormed)
 {
-    EXPECT_EQ(word::xmlSafe(QStringLiteral("甲\x01乙\x0b丙\x1f") + QChar(0xFFFE) + QChar(0xD800) + QStringLiteral("丁")),
-              QStringLiteral("甲乙丙丁"));
+    EXPECT_EQ(
+        word::xmlSafe(QStringLiteral("甲\x01乙\x0b丙\x1f") + QChar(0xFFFE) + QChar(0xD800) + QStringLiteral("丁")),
+        QStringLiteral("甲乙丙丁"));
     EXPECT_EQ(word::xmlSafe(QStringLiteral("a\tb\r\nc")), QStringLiteral("a\tb\r\nc"));
     const QString emoji = QString::fromUcs4(U"\U0001F600");
     EXPECT_EQ(word::xmlSafe(emoji), emoji) << "a surrogate pair is kept whole";
@@ -219,7 +223,8 @@ TEST(WordFiller, MissingBookmarksAndBadTemplates)
     const QString tpl = templatePath(WordForm::AppraisalCertificate);
     const QString doc = tmp.filePath(QStringLiteral("m.docx"));
     const word::FillResult r = word::fillDocument(
-        tpl, doc, {{QStringLiteral("no_such_mark"), QStringLiteral("x")}, {QStringLiteral("item_41"), QStringLiteral("周敏")}});
+        tpl, doc,
+        {{QStringLiteral("no_such_mark"), QStringLiteral("x")}, {QStringLiteral("item_41"), QStringLiteral("周敏")}});
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.missing, QStringList{QStringLiteral("no_such_mark")});
     bool found = false;
@@ -245,8 +250,9 @@ TEST(WordFiller, MissingBookmarksAndBadTemplates)
     const QString binary = tmp.filePath(QStringLiteral("old.dot"));
     writeFile(binary, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(4096, '\0'));
     fails(binary, tmp.filePath(QStringLiteral("old.docx")),
-          QStringLiteral("模板“old.dot”是旧的二进制Word格式，本程序只能填写“.dotx”格式的Word模板。"
-                         "请用文字处理软件打开它，另存为“Word 模板（.dotx）”格式，再把文件改名为“old.dot”，放回数据文件夹 ")
+          QStringLiteral(
+              "模板“old.dot”是旧的二进制Word格式，本程序只能填写“.dotx”格式的Word模板。"
+              "请用文字处理软件打开它，另存为“Word 模板（.dotx）”格式，再把文件改名为“old.dot”，放回数据文件夹 ")
               + QDir::toNativeSeparators(tmp.path()));
     // A document whose folder is a file.
     writeFile(tmp.filePath(QStringLiteral("plain")), "x");

@@ -31,39 +31,39 @@ const QStringList &appliedScalars()
 }
 const QStringList &basicScalars()
 {
-    static const QStringList s = split(
-        "item_3_a item_9_a item_121_a item_8_1_a item_8_2_a item_128_a item_3 item_14_1 item_14_2 item_14_3 "
-        "item_210 item_2 item_201 item_15 item_15_1 item_12 item_12_1 item_200 item_125 item_126 item_127 "
-        "item_127_1 item_149 item_141 item_148 item_142 item_142_1 item_142_2 item_142_3 item_143 item_144 "
-        "item_243 item_244 item_145 item_21 item_130 item_34 item_22 item_9 item_420 item_37 item_38 item_39 "
-        "item_40 item_60 TLinkMan TLinkManTe TLinkManEm item_62 item_163 item_64 item_63 item_41 item_41_2 "
-        "item_61 item_13_1");
+    static const QStringList s =
+        split("item_3_a item_9_a item_121_a item_8_1_a item_8_2_a item_128_a item_3 item_14_1 item_14_2 item_14_3 "
+              "item_210 item_2 item_201 item_15 item_15_1 item_12 item_12_1 item_200 item_125 item_126 item_127 "
+              "item_127_1 item_149 item_141 item_148 item_142 item_142_1 item_142_2 item_142_3 item_143 item_144 "
+              "item_243 item_244 item_145 item_21 item_130 item_34 item_22 item_9 item_420 item_37 item_38 item_39 "
+              "item_40 item_60 TLinkMan TLinkManTe TLinkManEm item_62 item_163 item_64 item_63 item_41 item_41_2 "
+              "item_61 item_13_1");
     return s;
 }
 const QStringList &applicationScalars()
 {
-    static const QStringList s = split(
-        "item_3_1 item_9 item_130_1 item_3_2 item_8_1 item_8_2 item_9_1 item_63 item_64 item_64_1 item_63_1 "
-        "item_62 item_41 item_38 item_41_2 item_37 item_126 item_126_2 item_1_1 item_1_2 item_13_1 item_13_3");
+    static const QStringList s =
+        split("item_3_1 item_9 item_130_1 item_3_2 item_8_1 item_8_2 item_9_1 item_63 item_64 item_64_1 item_63_1 "
+              "item_62 item_41 item_38 item_41_2 item_37 item_126 item_126_2 item_1_1 item_1_2 item_13_1 item_13_3");
     return s;
 }
 const QStringList &certificateScalars()
 {
-    static const QStringList s = split(
-        "item_120 item_121 item_3 item_9 item_21 item_130 item_34_y item_34_m item_34_d item_302_y item_302_m "
-        "item_302_d item_13_1 item_13_2 item_13_3 item_133 item_303 item_9_2 item_38 item_64 item_37 item_63 "
-        "item_62 item_3_1 item_8_1 item_8_2 item_9_1 item_63_1 item_64_1 item_64_2 item_63_2 item_62_1 item_41 "
-        "item_38_1 item_41_2 item_37_1 item_34_1 item_302_1 item_130_1 item_1_1 item_1_2 item_2 item_126 "
-        "item_126_2 item_125 item_32_1 item_32_1_1 item_33");
+    static const QStringList s =
+        split("item_120 item_121 item_3 item_9 item_21 item_130 item_34_y item_34_m item_34_d item_302_y item_302_m "
+              "item_302_d item_13_1 item_13_2 item_13_3 item_133 item_303 item_9_2 item_38 item_64 item_37 item_63 "
+              "item_62 item_3_1 item_8_1 item_8_2 item_9_1 item_63_1 item_64_1 item_64_2 item_63_2 item_62_1 item_41 "
+              "item_38_1 item_41_2 item_37_1 item_34_1 item_302_1 item_130_1 item_1_1 item_1_2 item_2 item_126 "
+              "item_126_2 item_125 item_32_1 item_32_1_1 item_33");
     return s;
 }
 
 bool isListRow(const QString &b)
 {
-    static const QStringList prefixes = split(
-        "item_170_ item_171_ item_172_ item_173_ item_174_ item_176_ item_180_ item_181_ item_182_ item_183_ "
-        "item_184_ item_185_ item_186_ item_187_ item_188_ item_191_ item_192_ item_193_ item_195_ item_196_ "
-        "item_197_ item_198_ patentl_no_ patentl_nam_ patent_no_ patent_nam_");
+    static const QStringList prefixes =
+        split("item_170_ item_171_ item_172_ item_173_ item_174_ item_176_ item_180_ item_181_ item_182_ item_183_ "
+              "item_184_ item_185_ item_186_ item_187_ item_188_ item_191_ item_192_ item_193_ item_195_ item_196_ "
+              "item_197_ item_198_ patentl_no_ patentl_nam_ patent_no_ patent_nam_");
     for (const QString &p : prefixes)
         if (b.startsWith(p) && b.mid(p.size()).toInt() > 0)
             return true;
@@ -89,7 +89,7 @@ void expectPlain(const QMap<QString, QString> &m, const WordRecord &rec, const c
 struct FormCase {
     WordForm form;
     const QStringList &(*scalars)();
-    QMap<QString, QString> emptyTexts;  // what an empty record gives where it is not ""
+    QMap<QString, QString> emptyTexts; // what an empty record gives where it is not ""
 };
 
 const std::vector<FormCase> &formCases()
@@ -97,9 +97,11 @@ const std::vector<FormCase> &formCases()
     static const std::vector<FormCase> c{
         {WordForm::AppliedRegistration, appliedScalars, {{"item_128_a", "\r"}}},
         {WordForm::BasicRegistration, basicScalars, {{"item_128_a", "\r"}, {"item_3_a", "\r"}}},
-        {WordForm::AppraisalApplication, applicationScalars,
+        {WordForm::AppraisalApplication,
+         applicationScalars,
          {{"item_3_1", "\r"}, {"item_9", "\r"}, {"item_130_1", "\r"}, {"item_1_1", "0"}}},
-        {WordForm::AppraisalCertificate, certificateScalars,
+        {WordForm::AppraisalCertificate,
+         certificateScalars,
          {{"item_3", "\r"}, {"item_9", "\r"}, {"item_130", "\r"}, {"item_1_1", "0"}}},
     };
     return c;
@@ -140,8 +142,8 @@ TEST(WordBookmarks, AppliedRegistrationTextsOfARichRecord)
     EXPECT_EQ(m["item_14_1"], QStringLiteral("混凝土"));
     EXPECT_EQ(m["item_14_2"], QStringLiteral("抗冻融"));
     EXPECT_EQ(m["item_14_3"], QStringLiteral("外加剂"));
-    for (const char *k : {"item_123", "item_16", "item_2", "item_33", "item_201", "item_125_1", "item_51_1",
-                          "item_32", "item_46", "item_47"})
+    for (const char *k : {"item_123", "item_16", "item_2", "item_33", "item_201", "item_125_1", "item_51_1", "item_32",
+                          "item_46", "item_47"})
         EXPECT_EQ(m[k], dn(k, rec.record[k])) << k;
     EXPECT_EQ(m["item_15"], QStringLiteral("混凝土材料"));
     EXPECT_EQ(m["item_15_1"], QStringLiteral("建筑材料学"));
@@ -395,10 +397,10 @@ TEST(WordBookmarks, ProjectSourceIsWrittenInEveryBranch)
         rec.record.set(QStringLiteral("ITEM_140"), kind);
         return writtenMap(form, rec).value(QString::fromLatin1(bookmark));
     };
-    for (auto [form, bm] : {std::pair{WordForm::AppliedRegistration, "item_126"},
-                            std::pair{WordForm::BasicRegistration, "item_126"},
-                            std::pair{WordForm::AppraisalApplication, "item_126_2"},
-                            std::pair{WordForm::AppraisalCertificate, "item_126_2"}}) {
+    for (auto [form, bm] :
+         {std::pair{WordForm::AppliedRegistration, "item_126"}, std::pair{WordForm::BasicRegistration, "item_126"},
+          std::pair{WordForm::AppraisalApplication, "item_126_2"},
+          std::pair{WordForm::AppraisalCertificate, "item_126_2"}}) {
         SCOPED_TRACE(bm);
         EXPECT_EQ(source("02;03;", "", form, bm), QStringLiteral("部门计划;地方计划"));
         EXPECT_EQ(source("01;", "7", form, bm), QStringLiteral("国家科技计划(国家科技支撑计划);"));
@@ -487,8 +489,8 @@ TEST(WordBookmarks, PaddedBookmarksBreakOnlyBelowTheirWidthInGbkBytes)
     for (const Pad &p : pads) {
         SCOPED_TRACE(p.bookmark);
         auto text = [&p](const QString &value) {
-            WordRecord rec = richRecord(p.form == WordForm::BasicRegistration ? QStringLiteral("2")
-                                                                            : QStringLiteral("1"));
+            WordRecord rec =
+                richRecord(p.form == WordForm::BasicRegistration ? QStringLiteral("2") : QStringLiteral("1"));
             rec.record.set(QString::fromLatin1(p.field), value);
             return writtenMap(p.form, rec).value(QString::fromLatin1(p.bookmark));
         };

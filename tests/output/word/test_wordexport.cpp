@@ -6,8 +6,8 @@
 
 #include "data/dm.h"
 #include "db/dataset.h"
-#include "output/word/docxfiller.h"
 #include "output/word/documentopener.h"
+#include "output/word/docxfiller.h"
 #include "output/word/platformwordhost.h"
 #include "output/word/wordexport.h"
 #include "seed_loader.h"
@@ -28,10 +28,10 @@ namespace {
 struct FakeHost : word::WordHost {
     bool answer = true;
     QStringList startable{QStringLiteral("soffice"), QStringLiteral("xdg-open")};
-    QStringList log;  // what happened, in order
+    QStringList log; // what happened, in order
     QList<QStringList> started;
-    QList<Fallback> fallbacks;  // of the programs started, in order
-    QString details;            // of the last error
+    QList<Fallback> fallbacks; // of the programs started, in order
+    QString details;           // of the last error
 
     bool confirm(const QString &text, const QString &caption) override
     {
@@ -97,7 +97,7 @@ TEST_F(WordExportTest, CancelDoesNothing)
 
 TEST_F(WordExportTest, MissingTemplateIsToldBeforeAnythingStarts)
 {
-    addTemplate(WordForm::AppliedRegistration);  // the other family's template
+    addTemplate(WordForm::AppliedRegistration); // the other family's template
     const auto out = run(WordForm::BasicRegistration, richRecord(QStringLiteral("2")));
     EXPECT_EQ(out.end, ExportEnd::NoTemplate);
     EXPECT_EQ(host.log, (QStringList{QStringLiteral("confirm:提示:您确定输出word文档吗？\r\n"),
@@ -108,8 +108,8 @@ TEST_F(WordExportTest, MissingTemplateIsToldBeforeAnythingStarts)
 
 TEST_F(WordExportTest, TheDocumentMadeFromTheTemplateIsFilledAndOpenedAsNew)
 {
-    for (WordForm form : {WordForm::AppliedRegistration, WordForm::BasicRegistration,
-                          WordForm::AppraisalApplication, WordForm::AppraisalCertificate})
+    for (WordForm form : {WordForm::AppliedRegistration, WordForm::BasicRegistration, WordForm::AppraisalApplication,
+                          WordForm::AppraisalCertificate})
         addTemplate(form);
     const auto out = run(WordForm::AppraisalCertificate);
     ASSERT_EQ(out.end, ExportEnd::OpenedInWriter);
@@ -230,17 +230,19 @@ TEST_F(WordExportTest, BookmarksATemplateLacksAreNamedAndTheRestIsFilled)
         return missing;
     }();
     ASSERT_GT(expectedMissing.size(), 5);
-    EXPECT_EQ(host.log[1], QStringLiteral("error:模板“科学技术成果鉴定证书.dot”中缺少 %1 个书签，这些内容未能填入Word文档：%2 等。")
-                               .arg(expectedMissing.size())
-                               .arg(expectedMissing.mid(0, 5).join(QStringLiteral("、"))));
+    EXPECT_EQ(host.log[1],
+              QStringLiteral("error:模板“科学技术成果鉴定证书.dot”中缺少 %1 个书签，这些内容未能填入Word文档：%2 等。")
+                  .arg(expectedMissing.size())
+                  .arg(expectedMissing.mid(0, 5).join(QStringLiteral("、"))));
     EXPECT_EQ(host.details, QStringLiteral("缺少的书签：\n") + expectedMissing.join(u'\n'));
     EXPECT_TRUE(host.details.contains(QStringLiteral("\nitem_34_y\n")));
     EXPECT_FALSE(host.details.contains(QStringLiteral("item_13_1"))) << "both forms have it";
     QMap<QString, QString> filled;
-    for (const auto &p : word::filledTexts(QDir(data).filePath(word::templateFileName(WordForm::AppraisalCertificate)),
-                                           out.document))
+    for (const auto &p :
+         word::filledTexts(QDir(data).filePath(word::templateFileName(WordForm::AppraisalCertificate)), out.document))
         filled.insert(p.first, p.second);
-    EXPECT_EQ(filled["item_13_1"], richRecord().record["ITEM_13_1"].replace(QStringLiteral("\r\n"), QStringLiteral("\r")));
+    EXPECT_EQ(filled["item_13_1"],
+              richRecord().record["ITEM_13_1"].replace(QStringLiteral("\r\n"), QStringLiteral("\r")));
 }
 
 TEST_F(WordExportTest, ThroughThePlatformSeams)
@@ -291,16 +293,25 @@ TEST_F(WordDataFolderTest, RecordAndRowsAreTakenFromTheCurrentRecord)
 {
     seed::seedDataFolder(QStringLiteral(SORVEL_SOURCE_DIR "/resources/seed"), data);
     for (const char *key : {"2007000001", "2007000002"})
-        add("kjcg", {{"ITEM_4", key}, {"ITEM_DQDM", "."}, {"ITEM_CGLB", "1"},
-                     {"ITEM_3", QStringLiteral("成果") + key}, {"ITEM_145", "12.5"}});
+        add("kjcg", {{"ITEM_4", key},
+                     {"ITEM_DQDM", "."},
+                     {"ITEM_CGLB", "1"},
+                     {"ITEM_3", QStringLiteral("成果") + key},
+                     {"ITEM_145", "12.5"}});
     add("cgwcr", {{"ITEM_4", "2007000001"}, {"ITEM_DQDM", "."}, {"ITEM_187", "2"}, {"ITEM_180", QStringLiteral("乙")}});
-    add("cgwcr", {{"ITEM_4", "2007000002"}, {"ITEM_DQDM", "."}, {"ITEM_187", "1"}, {"ITEM_180", QStringLiteral("别人")}});
+    add("cgwcr",
+        {{"ITEM_4", "2007000002"}, {"ITEM_DQDM", "."}, {"ITEM_187", "1"}, {"ITEM_180", QStringLiteral("别人")}});
     add("cgwcr", {{"ITEM_4", "2007000001"}, {"ITEM_DQDM", "."}, {"ITEM_187", "1"}, {"ITEM_180", QStringLiteral("甲")}});
-    add("jdwyhmd", {{"ITEM_4", "2007000001"}, {"ITEM_DQDM", "."}, {"ITEM_194", "3"}, {"ITEM_192", QStringLiteral("委员")}});
-    add("jdwyhmd", {{"ITEM_4", "2007000001"}, {"ITEM_DQDM", "."}, {"ITEM_194", "1"}, {"ITEM_192", QStringLiteral("主任")}});
-    add("cgwcdw", {{"ITEM_4", "2007000001"}, {"ITEM_DQDM", "."}, {"ITEM_176", "2"}, {"ITEM_170", QStringLiteral("合作乙")}});
-    add("cgwcdw", {{"ITEM_4", "2007000002"}, {"ITEM_DQDM", "."}, {"ITEM_176", "1"}, {"ITEM_170", QStringLiteral("别人的")}});
-    add("cgwcdw", {{"ITEM_4", "2007000001"}, {"ITEM_DQDM", "."}, {"ITEM_176", "1"}, {"ITEM_170", QStringLiteral("合作甲")}});
+    add("jdwyhmd",
+        {{"ITEM_4", "2007000001"}, {"ITEM_DQDM", "."}, {"ITEM_194", "3"}, {"ITEM_192", QStringLiteral("委员")}});
+    add("jdwyhmd",
+        {{"ITEM_4", "2007000001"}, {"ITEM_DQDM", "."}, {"ITEM_194", "1"}, {"ITEM_192", QStringLiteral("主任")}});
+    add("cgwcdw",
+        {{"ITEM_4", "2007000001"}, {"ITEM_DQDM", "."}, {"ITEM_176", "2"}, {"ITEM_170", QStringLiteral("合作乙")}});
+    add("cgwcdw",
+        {{"ITEM_4", "2007000002"}, {"ITEM_DQDM", "."}, {"ITEM_176", "1"}, {"ITEM_170", QStringLiteral("别人的")}});
+    add("cgwcdw",
+        {{"ITEM_4", "2007000001"}, {"ITEM_DQDM", "."}, {"ITEM_176", "1"}, {"ITEM_170", QStringLiteral("合作甲")}});
     add("zlqk", {{"ITEM_4", "2007000001"}, {"ITEM_DQDM", "."}, {"PATENT_NO", "ZL1"}, {"PATENT_ST", "2"}});
 
     TDM dm(data);
@@ -327,8 +338,8 @@ TEST_F(WordDataFolderTest, RecordAndRowsAreTakenFromTheCurrentRecord)
 TEST_F(WordDataFolderTest, WithoutTheClassificationTablesTheExportGoesOnWithCodes)
 {
     seed::seedDataFolder(QStringLiteral(SORVEL_SOURCE_DIR "/resources/seed"), data);
-    for (const QString &f : QDir(data).entryList({QStringLiteral("xkfl.*"), QStringLiteral("ztflh.*")}, QDir::Files,
-                                                  QDir::NoSort))
+    for (const QString &f :
+         QDir(data).entryList({QStringLiteral("xkfl.*"), QStringLiteral("ztflh.*")}, QDir::Files, QDir::NoSort))
         ASSERT_TRUE(QFile::remove(QDir(data).filePath(f)));
     const CodeTables t = word::loadCodeTables(data);
     EXPECT_FALSE(t.subject(QStringLiteral("6202010")).has_value());
@@ -338,8 +349,8 @@ TEST_F(WordDataFolderTest, WithoutTheClassificationTablesTheExportGoesOnWithCode
     const auto out = word::exportWord(host, WordForm::AppliedRegistration, data, richRecord(), nullptr, temp);
     ASSERT_EQ(out.end, ExportEnd::OpenedInWriter);
     QMap<QString, QString> filled;
-    for (const auto &p : word::filledTexts(QDir(data).filePath(word::templateFileName(WordForm::AppliedRegistration)),
-                                           out.document))
+    for (const auto &p :
+         word::filledTexts(QDir(data).filePath(word::templateFileName(WordForm::AppliedRegistration)), out.document))
         filled.insert(p.first, p.second);
     EXPECT_EQ(filled["item_15"], QStringLiteral("6202010"));
     EXPECT_EQ(filled["item_12_1"], QStringLiteral("TU5"));
@@ -380,7 +391,8 @@ TEST(WordWriter, AWriterWithoutDesktopFrontEndIsPassedOverForTheDesktopsOpener)
         const wordtest::EnvSet display("DISPLAY", QStringLiteral(":0"));
         testsupport::TestSeams seams;
         word::PlatformWordHost host;
-        EXPECT_FALSE(host.startProgram(QStringLiteral("soffice"), {QStringLiteral("-n"), QStringLiteral("x.docx")}, {}));
+        EXPECT_FALSE(
+            host.startProgram(QStringLiteral("soffice"), {QStringLiteral("-n"), QStringLiteral("x.docx")}, {}));
         EXPECT_TRUE(host.startProgram(QStringLiteral("xdg-open"), {QStringLiteral("x.docx")}, {}));
         ASSERT_EQ(seams.programs().size(), 1u);
         EXPECT_EQ(seams.programs()[0].program, QStringLiteral("xdg-open"));

@@ -85,21 +85,25 @@ protected:
         writeFile(QDir(office).filePath(QStringLiteral("soffice.bin")), "");
         if (frontEnd)
             writeFile(QDir(office).filePath(QStringLiteral("libvclplug_gen.so")), "");
-        ASSERT_TRUE(QFile::link(QDir(office).filePath(QStringLiteral("soffice")), QDir(bin).filePath(QStringLiteral("soffice"))));
+        ASSERT_TRUE(QFile::link(QDir(office).filePath(QStringLiteral("soffice")),
+                                QDir(bin).filePath(QStringLiteral("soffice"))));
     }
     // The application the desktop has chosen for Word documents (none for
     // an empty `exec`).
     void desktopChooses(const QString &exec)
     {
-        writeFile(QDir(bin).filePath(QStringLiteral("xdg-mime")),
-                  QStringLiteral("#!/bin/sh\n[ \"$1 $2 $3\" = \"query default %1\" ] && [ -n '%2' ] && echo words.desktop\n"
-                                 "exit 0\n")
-                      .arg(QLatin1String(word::documentMimeType()), exec)
-                      .toLocal8Bit(),
-                  true);
+        writeFile(
+            QDir(bin).filePath(QStringLiteral("xdg-mime")),
+            QStringLiteral("#!/bin/sh\n[ \"$1 $2 $3\" = \"query default %1\" ] && [ -n '%2' ] && echo words.desktop\n"
+                           "exit 0\n")
+                .arg(QLatin1String(word::documentMimeType()), exec)
+                .toLocal8Bit(),
+            true);
         writeFile(QDir(applications).filePath(QStringLiteral("words.desktop")),
                   QStringLiteral("[Desktop Action New]\nExec=other\n[Desktop Entry]\nType=Application\nName=Words\n"
-                                 "Exec=%1 %U\n").arg(exec).toUtf8());
+                                 "Exec=%1 %U\n")
+                      .arg(exec)
+                      .toUtf8());
     }
     // One export, answered OK; `told`: the user is to learn where the
     // document is (at once or later).
@@ -114,10 +118,7 @@ protected:
     }
     // Lets the started programs run until `done` holds (a minute at most).
     static bool waitFor(const std::function<bool()> &done) { return QTest::qWaitFor(done, 60000); }
-    bool told() const
-    {
-        return !seams.calls().empty() && seams.calls().back().text.startsWith(kWhere);
-    }
+    bool told() const { return !seams.calls().empty() && seams.calls().back().text.startsWith(kWhere); }
 };
 
 } // namespace
@@ -160,7 +161,8 @@ TEST_F(WordOpenerTest, AnOpenerThatShowsTheDocumentEndsWithoutAWord)
 // The desktop's application for Word documents, as the opener finds it.
 static QString chosenProgram()
 {
-    return word::desktopApplicationProgram(QLatin1String(word::documentMimeType())).value_or(QStringLiteral("<unknown>"));
+    return word::desktopApplicationProgram(QLatin1String(word::documentMimeType()))
+        .value_or(QStringLiteral("<unknown>"));
 }
 
 TEST_F(WordOpenerTest, AWriterWithoutFrontEndIsNeverAskedDirectlyNorThroughTheOpener)
@@ -170,9 +172,10 @@ TEST_F(WordOpenerTest, AWriterWithoutFrontEndIsNeverAskedDirectlyNorThroughTheOp
     // Straight to the program, through its command on the PATH, and through
     // a small script that starts it.
     const QString wrapper = QDir(bin).filePath(QStringLiteral("words"));
-    writeFile(wrapper, QStringLiteral("#!/bin/sh\nexec '%1' --writer \"$@\"\n")
-                           .arg(QDir(office).filePath(QStringLiteral("soffice")))
-                           .toLocal8Bit(),
+    writeFile(wrapper,
+              QStringLiteral("#!/bin/sh\nexec '%1' --writer \"$@\"\n")
+                  .arg(QDir(office).filePath(QStringLiteral("soffice")))
+                  .toLocal8Bit(),
               true);
     for (const QString &exec : {QDir(office).filePath(QStringLiteral("soffice")) + QStringLiteral(" --writer"),
                                 QStringLiteral("env LANG=zh_CN.UTF-8 soffice --writer"), QStringLiteral("words")}) {

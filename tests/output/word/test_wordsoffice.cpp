@@ -43,16 +43,13 @@ QString withoutBlanks(QString text)
     return text.remove(blanks);
 }
 
-QString pdfText(const QString &pdf)
-{
-    return withoutBlanks(rawPdfText(pdf));
-}
+QString pdfText(const QString &pdf) { return withoutBlanks(rawPdfText(pdf)); }
 
 // The text of each page, blanks and line ends removed.
 QStringList pageTexts(const QString &pdf)
 {
     QStringList pages = rawPdfText(pdf).split(u'\f');
-    pages.removeLast();  // what follows the last page's form feed
+    pages.removeLast(); // what follows the last page's form feed
     for (QString &p : pages)
         p = withoutBlanks(p);
     return pages;
@@ -145,7 +142,7 @@ TEST(WordInWriter, TemplatesAndFilledDocumentsConvertToPdf)
     struct Case {
         WordForm form;
         QString category;
-        QString title;  // the form's title, on the empty template too
+        QString title; // the form's title, on the empty template too
     };
     const std::vector<Case> cases{
         {WordForm::AppliedRegistration, "1", QStringLiteral("应用技术类成果")},
@@ -222,7 +219,8 @@ TEST(WordInWriter, FullRecordsLayOutWithoutBlankPagesLoneHeadingsOrBrokenLabels)
         const QString text = pdfText(pdf);
         for (const auto &[bookmark, value] : written(form, overCapsRecord(category))) {
             const QString shown = withoutBlanks(value);
-            EXPECT_TRUE(text.contains(shown)) << qPrintable(bookmark) << " not in the PDF: " << qPrintable(shown.left(40));
+            EXPECT_TRUE(text.contains(shown))
+                << qPrintable(bookmark) << " not in the PDF: " << qPrintable(shown.left(40));
         }
         const QStringList pages = pageTexts(pdf);
         ASSERT_GT(pages.size(), 3);
@@ -233,7 +231,8 @@ TEST(WordInWriter, FullRecordsLayOutWithoutBlankPagesLoneHeadingsOrBrokenLabels)
         for (qsizetype i = 0; i < pages.size(); ++i) {
             EXPECT_FALSE(pages[i].isEmpty()) << "page " << i + 1 << " is blank";
             for (const QString &h : headings)
-                EXPECT_FALSE(pages[i].endsWith(h)) << "heading " << qPrintable(h) << " alone at the foot of page " << i + 1;
+                EXPECT_FALSE(pages[i].endsWith(h))
+                    << "heading " << qPrintable(h) << " alone at the foot of page " << i + 1;
         }
         // Each label whole on one line of the laid-out text.
         const QStringList lines = rawPdfText(pdf, {QStringLiteral("-layout")}).split(u'\n');

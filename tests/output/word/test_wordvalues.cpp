@@ -55,7 +55,8 @@ TEST(WordValues, KeywordsAndDates)
     using A = std::array<QString, 3>;
     EXPECT_EQ(splitSemicolon3(QStringLiteral("甲")), (A{QStringLiteral("甲"), {}, {}}));
     EXPECT_EQ(splitSemicolon3(QStringLiteral("甲;乙")), (A{QStringLiteral("甲"), QStringLiteral("乙"), {}}));
-    EXPECT_EQ(splitSemicolon3(QStringLiteral("甲;乙;丙;丁")), (A{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")}));
+    EXPECT_EQ(splitSemicolon3(QStringLiteral("甲;乙;丙;丁")),
+              (A{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")}));
     EXPECT_EQ(splitSemicolon3(QString()), (A{}));
 
     EXPECT_EQ(splitDate(QStringLiteral("2006.05.17")), (A{"2006", "05", "17"}));

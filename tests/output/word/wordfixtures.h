@@ -9,10 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QList>
 #include <QMap>
 #include <QPair>
+#include <QRegularExpression>
 #include <QString>
 
 namespace wordtest {
@@ -27,7 +27,8 @@ inline QString dn(const QString &key, const QString &code) { return key + QStrin
 // An environment variable set for the life of the object.
 class EnvSet {
 public:
-    EnvSet(const char *name, const QString &value) : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_saved(qgetenv(name))
+    EnvSet(const char *name, const QString &value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_saved(qgetenv(name))
     {
         qputenv(name, QFile::encodeName(value));
     }
@@ -79,17 +80,14 @@ inline bool whollyChinese(QString message, const QStringList &names)
 }
 
 // A small file (a shell script when executable).
-inline void touch(const QString &path, bool executable = false)
-{
-    writeFile(path, "#!/bin/sh\n", executable);
-}
+inline void touch(const QString &path, bool executable = false) { writeFile(path, "#!/bin/sh\n", executable); }
 
 inline CodeTables richTables()
 {
     CodeTables t;
-    const QStringList keys{"item_123", "item_16", "item_2", "item_33", "item_201", "item_124_1", "item_51",
-                           "item_125", "item_125_1", "item_21", "item_51_1", "item_32", "item_46", "item_47",
-                           "item_161", "item_41_3", "item_210", "item_200"};
+    const QStringList keys{"item_123", "item_16",  "item_2",     "item_33",   "item_201",  "item_124_1",
+                           "item_51",  "item_125", "item_125_1", "item_21",   "item_51_1", "item_32",
+                           "item_46",  "item_47",  "item_161",   "item_41_3", "item_210",  "item_200"};
     for (const QString &k : keys)
         for (const char *c : {"1", "2", "3", "4", "01", "02", "03", "05", "06", "09", "11"})
             t.addDict(k, c, dn(k, c));
@@ -177,32 +175,77 @@ inline WordRecord richRecord(const QString &category = QStringLiteral("1"))
         {"ITEM_128", QStringLiteral("青岚省科学技术厅")},
         {"ITEM_120", "2007Y0012"},
         {"ITEM_14", QStringLiteral("混凝土;抗冻融;外加剂")},
-        {"ITEM_123", "1"}, {"ITEM_16", "2"}, {"ITEM_2", "3"}, {"ITEM_33", "4"}, {"ITEM_201", "1"},
-        {"ITEM_210", "2"}, {"ITEM_200", "01;03;"},
-        {"ITEM_15", "6202010"}, {"ITEM_15_1", "5801510"},
-        {"ITEM_12", "TU528"}, {"ITEM_12_1", "TU5"},
-        {"ITEM_124_1", "01;05;"}, {"ITEM_51", "1;3;"},
+        {"ITEM_123", "1"},
+        {"ITEM_16", "2"},
+        {"ITEM_2", "3"},
+        {"ITEM_33", "4"},
+        {"ITEM_201", "1"},
+        {"ITEM_210", "2"},
+        {"ITEM_200", "01;03;"},
+        {"ITEM_15", "6202010"},
+        {"ITEM_15_1", "5801510"},
+        {"ITEM_12", "TU528"},
+        {"ITEM_12_1", "TU5"},
+        {"ITEM_124_1", "01;05;"},
+        {"ITEM_51", "1;3;"},
         {"patent_ty", "1;3;"},
         {"ITEM_125", "02;06;"},
-        {"ITEM_126", "01;03;"}, {"ITEM_140", "7"},
+        {"ITEM_126", "01;03;"},
+        {"ITEM_140", "7"},
         {"ITEM_125_1", "1"},
-        {"ITEM_127", "2004BA01"}, {"ITEM_127_1", QStringLiteral("抗冻融外加剂课题")},
-        {"ITEM_149", "380"}, {"ITEM_141", "120"}, {"ITEM_148", "40"}, {"ITEM_142", "60"},
-        {"ITEM_142_1", "30"}, {"ITEM_142_2", "20"}, {"ITEM_142_3", "10"}, {"ITEM_143", "50"},
-        {"ITEM_144", "80"}, {"ITEM_243", "20"}, {"ITEM_244", "5"}, {"ITEM_145", "5"},
+        {"ITEM_127", "2004BA01"},
+        {"ITEM_127_1", QStringLiteral("抗冻融外加剂课题")},
+        {"ITEM_149", "380"},
+        {"ITEM_141", "120"},
+        {"ITEM_148", "40"},
+        {"ITEM_142", "60"},
+        {"ITEM_142_1", "30"},
+        {"ITEM_142_2", "20"},
+        {"ITEM_142_3", "10"},
+        {"ITEM_143", "50"},
+        {"ITEM_144", "80"},
+        {"ITEM_243", "20"},
+        {"ITEM_244", "5"},
+        {"ITEM_145", "5"},
         {"ITEM_21", "2"},
-        {"ITEM_130", QStringLiteral("青岚省科学技术厅")}, {"ITEM_34", "2006.05.17"}, {"ITEM_22", QStringLiteral("青科评字[2006]17号")},
-        {"ITEM_51_1", "3"}, {"ITEM_51_2", "2"}, {"ITEM_51_3", "2"},
-        {"ITEM_53", "2006SR0101"}, {"ITEM_52", QStringLiteral("外加剂配比软件")},
-        {"ITEM_32", "1"}, {"ITEM_45", "3"}, {"ITEM_150", "45.5"}, {"ITEM_162", "12"},
-        {"ITEM_151_1", "300"}, {"ITEM_152_1", "60"}, {"ITEM_153", "15"}, {"ITEM_154", "200"},
-        {"ITEM_46", "2"}, {"ITEM_47", "3"}, {"ITEM_161", "1;2;"},
-        {"ITEM_32_1", "1;3;"}, {"ITEM_160", "13"},
-        {"ITEM_420", "12345678-9"}, {"ITEM_37", QStringLiteral("青岚市科技路8号")}, {"ITEM_38", "266071"},
-        {"ITEM_39", "0532-88886666"}, {"ITEM_40", "0532-88886667"}, {"ITEM_60", "www.qinglan.example"},
-        {"TLinkMan", QStringLiteral("韩立")}, {"TLinkManTe", "0532-88886668"}, {"TLinkManEm", "hanli@qinglan.example"},
-        {"ITEM_62", "3"}, {"ITEM_41_3", "12"}, {"ITEM_163", "1"}, {"ITEM_64", "37"}, {"ITEM_63", "101"},
-        {"ITEM_41", QStringLiteral("周敏")}, {"ITEM_41_2", "0532-88886669"}, {"ITEM_61", "zhoumin@qinglan.example"},
+        {"ITEM_130", QStringLiteral("青岚省科学技术厅")},
+        {"ITEM_34", "2006.05.17"},
+        {"ITEM_22", QStringLiteral("青科评字[2006]17号")},
+        {"ITEM_51_1", "3"},
+        {"ITEM_51_2", "2"},
+        {"ITEM_51_3", "2"},
+        {"ITEM_53", "2006SR0101"},
+        {"ITEM_52", QStringLiteral("外加剂配比软件")},
+        {"ITEM_32", "1"},
+        {"ITEM_45", "3"},
+        {"ITEM_150", "45.5"},
+        {"ITEM_162", "12"},
+        {"ITEM_151_1", "300"},
+        {"ITEM_152_1", "60"},
+        {"ITEM_153", "15"},
+        {"ITEM_154", "200"},
+        {"ITEM_46", "2"},
+        {"ITEM_47", "3"},
+        {"ITEM_161", "1;2;"},
+        {"ITEM_32_1", "1;3;"},
+        {"ITEM_160", "13"},
+        {"ITEM_420", "12345678-9"},
+        {"ITEM_37", QStringLiteral("青岚市科技路8号")},
+        {"ITEM_38", "266071"},
+        {"ITEM_39", "0532-88886666"},
+        {"ITEM_40", "0532-88886667"},
+        {"ITEM_60", "www.qinglan.example"},
+        {"TLinkMan", QStringLiteral("韩立")},
+        {"TLinkManTe", "0532-88886668"},
+        {"TLinkManEm", "hanli@qinglan.example"},
+        {"ITEM_62", "3"},
+        {"ITEM_41_3", "12"},
+        {"ITEM_163", "1"},
+        {"ITEM_64", "37"},
+        {"ITEM_63", "101"},
+        {"ITEM_41", QStringLiteral("周敏")},
+        {"ITEM_41_2", "0532-88886669"},
+        {"ITEM_61", "zhoumin@qinglan.example"},
         {"ITEM_13_1", QStringLiteral("本成果研制了一种外加剂。\r\n经工程应用，效果良好。")},
         {"ITEM_13_2", QStringLiteral("可在北方地区推广。")},
         {"ITEM_13_3", QStringLiteral("研制报告；测试报告")},
