@@ -18,8 +18,13 @@ fi
 [ -n "$base" ] || { echo "lint: no earlier commit to compare with"; exit 0; }
 echo "lint: changes since $(git log -1 --format='%h %s' "$base")"
 
-git clang-format-14 --diff --extensions cpp,h "$base" -- src tests tools bench fuzz \
-  || { echo "The lines above do not follow .clang-format (git clang-format-14 $base mends them)"; exit 1; }
+# git clang-format exits 0 even when it prints a diff: judge what it prints.
+layout=$(git clang-format-14 --diff --extensions cpp,h "$base" -- src tests tools bench fuzz 2>&1) || true
+case $layout in
+  "" | "no modified files to format" | "clang-format did not modify any files") ;;
+  *) printf '%s\n' "$layout"
+     echo "The lines above do not follow .clang-format (git clang-format-14 $base mends them)"; exit 1 ;;
+esac
 
 mapfile -t changed < <(git diff --name-only --diff-filter=d "$base" -- src tests tools bench | grep -E '\.(cpp|h)$' || true)
 units=() headers=()
