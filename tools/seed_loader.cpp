@@ -148,6 +148,7 @@ int loadSeedFile(const QString &seedFile, const QString &dataFolder)
 
     // One decoder for the whole file: it passes over a byte order mark at the
     // start only, and a line is never cut inside a character.
+    table.setCountAtFlush(true);
     QStringDecoder utf8(QStringDecoder::Utf8);
     QStringList fields;
     int rows = 0;

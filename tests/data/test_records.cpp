@@ -250,7 +250,7 @@ TEST_F(RecordsTest, JournalLeftByAKillPutsEveryNamedRowBack)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(journal);
     f.close();
-    EXPECT_TRUE(data::recoverRecordJournal(folder));
+    EXPECT_TRUE(data::recoverRecordJournal(folder).rolledBack);
     EXPECT_EQ(everything(data::Store::Main), before);
     EXPECT_FALSE(QFile::exists(data::recordJournalPath(folder)));
 
@@ -258,7 +258,7 @@ TEST_F(RecordsTest, JournalLeftByAKillPutsEveryNamedRowBack)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(journal.left(journal.size() - 4));
     f.close();
-    EXPECT_FALSE(data::recoverRecordJournal(folder));
+    EXPECT_FALSE(data::recoverRecordJournal(folder).rolledBack);
     EXPECT_FALSE(QFile::exists(data::recordJournalPath(folder)));
 }
 
