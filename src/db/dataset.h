@@ -124,6 +124,9 @@ public:
 
     // What the open found wrong with the table file, if anything.
     QStringList warnings() const;
+    // False when a post would be refused: a read-only result, or a table
+    // file that is not written (a link, a file this user cannot write).
+    bool isWritable() const { return m_store && !m_store->isReadOnly() && !isReadOnlyResult(); }
     // Syncs the table file to disk (end of a user operation).
     void flush();
     // A post of a new row counts it at once (its bytes synced first).  For

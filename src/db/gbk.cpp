@@ -51,6 +51,22 @@ const Tables &tables()
 
 } // namespace
 
+bool isStrictText(QByteArrayView bytes)
+{
+    const auto &t = tables().toUnicode;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const uchar c = uchar(bytes[i]);
+        if (c < 0x80)
+            continue;
+        if (!isLeadByte(c) || i + 1 >= bytes.size())
+            return false;
+        const uchar d = uchar(bytes[++i]);
+        if (d < 0x40 || d > 0xFE || !t[(c - 0x81) * 192 + (d - 0x40)])
+            return false;
+    }
+    return true;
+}
+
 QString decode(const char *data, qsizetype size)
 {
     QString out;

@@ -1,6 +1,7 @@
 #include "memofile.h"
 #include "error.h"
 #include "fileio.h"
+#include "gbk.h"
 
 #include <QFile>
 
@@ -340,13 +341,14 @@ qsizetype readableMemoLength(QByteArrayView t)
     return t.size();
 }
 
-QByteArrayView readableMemoPart(QByteArrayView text)
+bool repairKeepsMemo(QByteArrayView text)
 {
-    const QByteArrayView part = text.first(readableMemoLength(text));
-    for (const char c : part)
+    if (readableMemoLength(text) < text.size() || !gbk::isStrictText(text))
+        return false;
+    for (const char c : text)
         if (uchar(c) > 0x20 && uchar(c) != 0x7F)
-            return part;
-    return QByteArrayView();
+            return true;
+    return false;
 }
 
 void MemoFile::createEmpty(const QString &p, bool v4, quint32 nextFreeBlock)

@@ -89,9 +89,10 @@ public:
 // whole GBK characters, and no zero byte (what zeroed or random blocks
 // show).  The whole size when all of it is.
 qsizetype readableMemoLength(QByteArrayView text);
-// What a repair keeps of a memo: its readable beginning, or nothing when
-// that holds nothing to see (only blanks and control bytes).
-QByteArrayView readableMemoPart(QByteArrayView text);
+// Whether a repair keeps a memo: all of it is text a table can hold, every
+// double-byte character one that GBK defines (so any GBK reader takes it),
+// and something in it to see (not only blanks and control bytes).
+bool repairKeepsMemo(QByteArrayView text);
 
 // The block number in a table's memo cell; 0 for none or for a damaged
 // pointer.

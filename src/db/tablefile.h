@@ -220,6 +220,7 @@ private:
     int m_counted = 0;      // rows the file's header counts
     bool m_tail = false;    // bytes past the counted rows and their end mark
     QString m_linked;       // why the table is not written: a link (the message)
+    int m_memosDropped = 0; // by a repair: memos that were not text
     bool m_loaded = false;  // rows and marks in memory match the file
     mutable std::vector<std::unique_ptr<KeyIndex>> m_indexes;
     mutable bool m_indexesBuilt = false;

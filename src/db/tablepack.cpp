@@ -99,6 +99,8 @@ QStringList TableFile::repair(const QString &path)
         t->ensureWritable();
         t->m_salvage = false;
         t->packRows(true);
+        if (t->m_memosDropped > 0)
+            faults << QStringLiteral("%1 条备注不是文字（不是 GBK 文字，或含有零字节），已经删去").arg(t->m_memosDropped);
         t->m_path.clear(); // never registered
         return faults;
     } catch (...) {
@@ -209,8 +211,10 @@ bool TableFile::packRows(bool repairing)
         for (const auto &[old, f] : memoCells) {
             const FieldDef &field = m_schema.fields[f];
             QByteArrayView text = m_memo->view(old, scratch);
-            if (repairing)
-                text = readableMemoPart(text);
+            if (repairing && !text.isEmpty() && !repairKeepsMemo(text)) {
+                text = QByteArrayView();
+                ++m_memosDropped;
+            }
             quint32 block = 0;
             if (m_memo->map && text.data() >= m_memo->map && text.data() < m_memo->map + m_memo->mapSize) {
                 const quint64 off = quint64(text.data() - m_memo->map);

@@ -230,7 +230,7 @@ TEST_F(DataModuleStart, AnyFaultOfALaterTableStopsTheStartBeforeAnythingIsPacked
     }
 }
 
-TEST_F(DataModuleStart, GarbageMemoBlocksBehindASoundHeaderStopTheStartAndARepairKeepsTheReadableText)
+TEST_F(DataModuleStart, GarbageMemoBlocksBehindASoundHeaderStopTheStartAndARepairDropsWhatIsNotText)
 {
     addRows(QStringLiteral("kjcg"), QStringLiteral("ITEM_3"), 6, 2, QStringLiteral("ITEM_13"));
     const QString memo = file(QStringLiteral("kjcg.dbt"));
@@ -253,15 +253,19 @@ TEST_F(DataModuleStart, GarbageMemoBlocksBehindASoundHeaderStopTheStartAndARepai
     EXPECT_EQ(bytes(memo), damaged) << "nothing was packed";
     EXPECT_EQ(bytes(file(QStringLiteral("kjcg.DBF"))), table);
 
+    // A readable head followed by garbage is no text of the user's either:
+    // the whole memo goes, and the message counts what went (the memos of
+    // the deleted rows, which the repair keeps, too).
     const TableRepairResult r = keepReadableRows(data, QStringLiteral("kjcg.DBF"));
     ASSERT_GE(r.mended.size(), 4) << qPrintable(r.mended.join(u'\n'));
     EXPECT_TRUE(r.mended[0].startsWith(QStringLiteral("第 1 条记录：备注字段 ITEM_13"))) << qPrintable(r.mended[0]);
+    EXPECT_TRUE(r.mended.last().startsWith(QStringLiteral("6 条备注不是文字"))) << qPrintable(r.mended.last());
     EXPECT_EQ(bytes(db::resolveFileName(r.backupFolder, QStringLiteral("kjcg.dbt"))), damaged);
     DM = new TDM(data);
     QStringList memos;
     for (DM->Tblkjcg.first(); !DM->Tblkjcg.eof(); DM->Tblkjcg.next())
         memos << DM->Tblkjcg.fieldByName(QStringLiteral("ITEM_13")).asString();
-    EXPECT_EQ(memos, QStringList({QString::fromUtf8(readable), QString(), QString(), QString()}));
+    EXPECT_EQ(memos, QStringList({QString(), QString(), QString(), QString()}));
     QDir(r.backupFolder).removeRecursively();
 }
 
