@@ -2,6 +2,7 @@
 // table stops it before anything is packed, the readable rows are kept only
 // through a copy and a repair, and a pack that fails is noted, not fatal.
 #include "data/dm.h"
+#include "data/records.h"
 #include "data/schema.h"
 #include "data/tablerepair.h"
 #include "db/database.h"
@@ -379,6 +380,102 @@ TEST_F(DataModuleStart, PackInAFolderThatCannotBeWrittenIsNotedAndTheStartGoesOn
     EXPECT_TRUE(lines[0].contains(QStringLiteral("Permission denied"))) << report.constData();
     EXPECT_EQ(lines[1], QStringLiteral("3")) << "the start went on with the live rows";
     EXPECT_EQ(bytes(kjcg), before) << "the unpacked table is whole";
+}
+
+TEST_F(DataModuleStart, AJournalInAFolderThatCannotBeWrittenIsPutBackAndSaidOnce)
+{
+    addRows(QStringLiteral("kjcg"), QStringLiteral("ITEM_3"), 2, 0);
+    // A re-dating killed after its write: the journal and the changed row.
+    const QString journalPath = data::recordJournalPath(data);
+    QByteArray journal;
+    {
+        const data::RecordTables tables(data, data::Store::Main);
+        data::RecordJournal j(data);
+        j.rewrites(tables.record(), 0);
+        j.begin();
+        QFile f(journalPath);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        journal = f.readAll();
+        j.finish();
+        QByteArray row(tables.record().row(0), tables.record().schema().recordLength);
+        data::RowText(tables.record(), row).set(QStringLiteral("ITEM_3"), QStringLiteral("改后"));
+        tables.record().writeRow(0, row, {});
+        tables.record().sync();
+    }
+    write(journalPath, journal);
+    // The folder is read-only, its files are not; root writes anywhere, so
+    // the starts run in a child process that has given root up.
+    QFile::setPermissions(tmp.path(), QFile::permissions(tmp.path()) | QFile::ExeOther | QFile::ReadOther);
+    for (const QString &f : QDir(data).entryList(QDir::Files))
+        QFile::setPermissions(data + u'/' + f,
+                              QFile::permissions(data + u'/' + f) | QFile::WriteOther | QFile::ReadOther);
+    const auto folderMode = QFile::permissions(data);
+    QFile::setPermissions(data, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                                    | QFile::ReadOther | QFile::ExeOther);
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(out[0]);
+        QByteArray report;
+        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(2);
+        auto firstName = [] {
+            DM->Tblkjcg.first();
+            return DM->Tblkjcg.fieldByName(QStringLiteral("ITEM_3")).asString().toUtf8();
+        };
+        try {
+            // The first start puts the row back and says so; then the user
+            // saves a change, and the next start must keep it.
+            DM = new TDM(data);
+            report += DM->StartNotes.join(u'|').toUtf8() + "\n" + firstName() + "\n";
+            DM->Tblkjcg.edit();
+            DM->Tblkjcg.fieldByName(QStringLiteral("ITEM_3")).setAsString(QStringLiteral("后来的修改"));
+            DM->Tblkjcg.post();
+            DM->Tblkjcg.flush();
+            delete DM;
+            DM = new TDM(data);
+            report += DM->StartNotes.join(u'|').toUtf8() + "\n" + firstName();
+        } catch (const db::EngineError &e) {
+            report = "stopped: " + e.message().toUtf8();
+        }
+        const bool written = ::write(out[1], report.constData(), size_t(report.size())) == report.size();
+        ::_exit(written ? 0 : 3);
+    }
+    ::close(out[1]);
+    QByteArray report;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;)
+        report.append(buf, n);
+    ::close(out[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    QFile::setPermissions(data, folderMode);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const QStringList lines = QString::fromUtf8(report).split(u'\n');
+    ASSERT_EQ(lines.size(), 4) << report.constData();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("已经恢复原样"))) << report.constData();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("写入权限"))) << "says what to do: " << report.constData();
+    EXPECT_EQ(lines[1], QStringLiteral("第1项")) << "the row is put back";
+    EXPECT_EQ(lines[2], QString()) << "said once: " << report.constData();
+    EXPECT_EQ(lines[3], QStringLiteral("后来的修改")) << "the journal is not applied again over a later save";
+}
+
+TEST_F(DataModuleStart, AMemoFileBesideATableThatIsALinkIsNamedWithTheLink)
+{
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("kjcg.DBF"));
+    ASSERT_TRUE(QFile::rename(file(QStringLiteral("kjcg.DBF")), target));
+    ASSERT_TRUE(QFile::link(target, data + QStringLiteral("/kjcg.DBF")));
+    try {
+        DM = new TDM(data);
+        FAIL() << "the table's memo file is not beside it";
+    } catch (const db::EngineError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("符号链接"))) << qPrintable(e.message());
+        EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(target))) << qPrintable(e.message());
+        EXPECT_TRUE(e.message().contains(QStringLiteral("kjcg.dbt"))) << qPrintable(e.message());
+    }
 }
 
 } // namespace
