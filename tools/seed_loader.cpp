@@ -70,7 +70,7 @@ QString makeStagingFolder(const QString &place)
         QString suffix;
         for (int i = 0; i < 6; ++i)
             suffix += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
-        const QString path = place + QStringLiteral(".new-") + suffix;
+        QString path = place + QStringLiteral(".new-") + suffix;
         if (::mkdir(osPath(path).constData(), 0777) == 0)
             return path;
         if (errno != EEXIST)

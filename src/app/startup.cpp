@@ -239,8 +239,8 @@ bool openDataAndWindows(const QString &dataPath)
         }
     }
     if (!DM->StartNotes.isEmpty())
-        platform::messageBox(MainForm, DM->StartNotes.join(QStringLiteral("\n\n")), MsgCaption,
-                             platform::Icon::Warning, platform::Ok);
+        platform::messageBox(MainForm, DM->StartNotes.join(QStringLiteral("\n\n")), MsgCaption, platform::Icon::Warning,
+                             platform::Ok);
     if (!DM->PackFailures.isEmpty())
         platform::messageBox(
             MainForm,

@@ -233,8 +233,7 @@ QString journalError(const QString &path, const QString &why)
 // memo length it had, rewritten rows given their old bytes, deletion marks
 // cleared; then synced.  A table that cannot be put back is named in
 // `problems` (its file in `failed`), and the others are still put back.
-void undo(const QString &folder, const QList<RecordJournal::Entry> &entries, QStringList &problems,
-          QStringList &failed)
+void undo(const QString &folder, const QList<RecordJournal::Entry> &entries, QStringList &problems, QStringList &failed)
 {
     QStringList files;
     QHash<QString, db::TableFile::Extent> extents;
@@ -248,8 +247,8 @@ void undo(const QString &folder, const QList<RecordJournal::Entry> &entries, QSt
         try {
             const QString path = db::resolveTablePath(folder, file);
             const auto cut = extents.constFind(file);
-            const TablePtr t = cut != extents.cend() ? db::TableFile::openToCut(path, cut->rows)
-                                                     : db::TableFile::open(path, false);
+            const TablePtr t =
+                cut != extents.cend() ? db::TableFile::openToCut(path, cut->rows) : db::TableFile::open(path, false);
             if (cut != extents.cend())
                 t->cutTo(*cut);
             for (qsizetype i = entries.size() - 1; i >= 0; --i) {
@@ -381,8 +380,9 @@ JournalRecovery recoverRecordJournal(const QString &folder)
         return out;
     const QString shownFolder = QDir::toNativeSeparators(folder);
     if (!f.open(QIODevice::ReadOnly))
-        throw db::EngineError(QStringLiteral("无法读取数据文件夹 %1 中的%2：%3。请让管理员给本用户读写该文件的权限后再启动本程序。")
-                                  .arg(shownFolder, QFileInfo(path).fileName(), f.errorString()));
+        throw db::EngineError(
+            QStringLiteral("无法读取数据文件夹 %1 中的%2：%3。请让管理员给本用户读写该文件的权限后再启动本程序。")
+                .arg(shownFolder, QFileInfo(path).fileName(), f.errorString()));
     const QList<QByteArray> lines = f.readAll().split('\n');
     f.close();
     // A journal is renamed into place only when whole; one without its end
@@ -429,10 +429,11 @@ JournalRecovery recoverRecordJournal(const QString &folder)
         return out;
     const int fd = db::createFile(path, true);
     if (fd < 0)
-        throw db::EngineError(QStringLiteral("数据文件夹 %1 中有一次未完成的保存，已经恢复原样，但无法删除记录这次保存的文件 %2：%3。\n"
-                                             "它若留下，下次启动时会再次恢复，以后保存的数据将会丢失，所以程序没有启动。"
-                                             "请让管理员给本用户该文件夹的写入权限，或删除该文件，然后再启动本程序。")
-                                  .arg(shownFolder, QFileInfo(path).fileName(), why));
+        throw db::EngineError(
+            QStringLiteral("数据文件夹 %1 中有一次未完成的保存，已经恢复原样，但无法删除记录这次保存的文件 %2：%3。\n"
+                           "它若留下，下次启动时会再次恢复，以后保存的数据将会丢失，所以程序没有启动。"
+                           "请让管理员给本用户该文件夹的写入权限，或删除该文件，然后再启动本程序。")
+                .arg(shownFolder, QFileInfo(path).fileName(), why));
     db::syncFile(fd);
     ::close(fd);
     out.note = QStringLiteral("数据文件夹 %1 中有一次未完成的保存，已经恢复原样；但该文件夹不能写入（%2），"

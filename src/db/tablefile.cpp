@@ -581,7 +581,8 @@ void TableFile::load(int lockedFd, const std::vector<bool> *knownDeleted)
         const qint64 tail = size - m_headerLength - rows * recLen;
         m_tail = tail > 1 || (tail == 1 && h[size - 1] != 0x1A);
         if (m_tail && m_cutAt < 0)
-            m_warnings << QStringLiteral("数据表 %1：第 %2 条记录之后有一次未完成的追加留下的 %3 个字节，不是记录，下次写入时去掉")
+            m_warnings << QStringLiteral(
+                              "数据表 %1：第 %2 条记录之后有一次未完成的追加留下的 %3 个字节，不是记录，下次写入时去掉")
                               .arg(m_name)
                               .arg(rows)
                               .arg(tail);
@@ -603,11 +604,12 @@ void TableFile::load(int lockedFd, const std::vector<bool> *knownDeleted)
             if (!QFile::exists(memoPath)) {
                 const QFileInfo named(m_openedAs);
                 if (named.isSymLink())
-                    throw EngineError(QStringLiteral("数据表 %1 是指向 %2 的符号链接，链接所指的文件夹 %3 中没有它的备注文件 %4。\n"
-                                                     "请把链接换成数据表文件本身，并把备注文件放在它旁边。")
-                                          .arg(m_name, QDir::toNativeSeparators(named.symLinkTarget()),
-                                               QDir::toNativeSeparators(QFileInfo(memoPath).absolutePath()),
-                                               QFileInfo(memoPath).fileName()));
+                    throw EngineError(
+                        QStringLiteral("数据表 %1 是指向 %2 的符号链接，链接所指的文件夹 %3 中没有它的备注文件 %4。\n"
+                                       "请把链接换成数据表文件本身，并把备注文件放在它旁边。")
+                            .arg(m_name, QDir::toNativeSeparators(named.symLinkTarget()),
+                                 QDir::toNativeSeparators(QFileInfo(memoPath).absolutePath()),
+                                 QFileInfo(memoPath).fileName()));
                 throw EngineError(
                     QStringLiteral("缺少数据表 %2 的备注文件 %1").arg(QFileInfo(memoPath).fileName(), m_name));
             }
@@ -1032,10 +1034,8 @@ void TableFile::cutTo(const Extent &e)
         return;
     ensureWritable();
     if (e.rows > m_rowCount)
-        throw EngineError(QStringLiteral("数据表 %1 中只有 %2 条记录，比保存前的 %3 条还少")
-                              .arg(m_name)
-                              .arg(m_rowCount)
-                              .arg(e.rows));
+        throw EngineError(
+            QStringLiteral("数据表 %1 中只有 %2 条记录，比保存前的 %3 条还少").arg(m_name).arg(m_rowCount).arg(e.rows));
     const int recLen = m_schema.recordLength;
     const qint64 end = m_headerLength + qint64(e.rows) * recLen;
     if (!truncateFd(m_fd, end))

@@ -211,7 +211,7 @@ print(json.dumps([[r['NAME'], r['NOTE']] for r in t]))
     EXPECT_EQ(read[0].toArray()[1].toString(), QStringLiteral("第0条备注"));
     EXPECT_TRUE(read[1].toArray()[1].toString().isEmpty()) << "a character GBK lacks is no text";
     int empty = 0;
-    for (const QJsonValue &r : read)
+    for (const auto &r : read)
         empty += r.toArray()[1].toString().isEmpty() ? 1 : 0;
     EXPECT_EQ(empty, dropped) << "every memo dropped is counted, and only those";
 }

@@ -261,7 +261,8 @@ TEST_F(TableFileTest, RowsMissingRefuseTheTableButAnUncountedTailIsDroppedByTheN
             ADD_FAILURE() << "a damaged table opened";
         } catch (const TableDamagedError &e) {
             EXPECT_EQ(e.table(), QString::fromLatin1(c.file));
-            EXPECT_TRUE(e.fault().contains(QStringLiteral("文件头记有 6 条记录，文件中只有 4 条"))) << qPrintable(e.fault());
+            EXPECT_TRUE(e.fault().contains(QStringLiteral("文件头记有 6 条记录，文件中只有 4 条")))
+                << qPrintable(e.fault());
         }
         EXPECT_EQ(readFile(path(c.file)), c.bytes) << "a refused table is not touched";
         const QStringList mended = TableFile::repair(path(c.file));

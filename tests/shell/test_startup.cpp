@@ -330,7 +330,7 @@ protected:
         const QByteArray whole = bytes(file(QStringLiteral("cgwcr.DBF")));
         const int headerLength = uchar(whole[8]) | uchar(whole[9]) << 8,
                   recLen = uchar(whole[10]) | uchar(whole[11]) << 8;
-        const QByteArray cut = whole.left(headerLength + 100 * recLen);
+        QByteArray cut = whole.left(headerLength + 100 * recLen);
         QFile f(file(QStringLiteral("cgwcr.DBF")));
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
         f.write(cut);
@@ -364,7 +364,7 @@ TEST_F(StartupDamageTest, KeepingTheReadableRowsCopiesTheFolderFirstAndTheStartG
     seams.expectMessage(QStringLiteral("数据表 cgwcr.DBF 已损坏"), platform::Yes);
     QString backup;
     seams.expectMessage(QStringLiteral("数据表 cgwcr.DBF 已用能读出的记录重写"), [&](const platform::MessageCall &c) {
-        const int at = c.text.indexOf(QStringLiteral("复制到："));
+        const qsizetype at = c.text.indexOf(QStringLiteral("复制到："));
         backup = c.text.mid(at + 4).section(QLatin1Char('\n'), 0, 0);
         return int(platform::Ok);
     });
@@ -412,7 +412,7 @@ TEST_F(StartupDamageTest, DamagedStagingTablesAreEmptiedWithOneLineAndTheStartGo
     const int recLen = uchar(staged[10]) | uchar(staged[11]) << 8;
     QFile cut(file(QStringLiteral("kjcgtemp.DBF")));
     ASSERT_TRUE(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    cut.write(staged.left(staged.size() - 1 - 2 * recLen));
+    cut.write(staged.left(staged.size() - 1 - 2 * qsizetype(recLen)));
     cut.close();
     QFile none(file(QStringLiteral("zlqktemp.DBF")));
     ASSERT_TRUE(none.open(QIODevice::WriteOnly | QIODevice::Truncate));

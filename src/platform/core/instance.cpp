@@ -56,13 +56,13 @@ QString lockFolder(QString &problem)
     if (!runtime.isEmpty() && privateFolderProblem(runtime).isEmpty()
         && ::access(QFile::encodeName(runtime).constData(), W_OK) == 0)
         return runtime;
-    const QString shared = QDir::tempPath() + QStringLiteral("/sorvel-%1").arg(uint(::getuid()));
+    QString shared = QDir::tempPath() + QStringLiteral("/sorvel-%1").arg(uint(::getuid()));
     const QString sharedProblem = ownPrivateFolder(shared);
     if (sharedProblem.isEmpty())
         return shared;
     const QString cache = QDir::homePath() + QStringLiteral("/.cache");
     QDir().mkpath(cache);
-    const QString home = cache + QStringLiteral("/sorvel");
+    QString home = cache + QStringLiteral("/sorvel");
     const QString homeProblem = ownPrivateFolder(home);
     if (homeProblem.isEmpty())
         return home;

@@ -106,7 +106,8 @@ void layOutBase(const QString &base)
     for (int i = 0; i < kStagedRecords; ++i)
         addRecord(base, data::Store::Staging, QByteArray::number(2009000101 + i), stagedName(i));
     addRow(base, data::file::cgwcrNew,
-           {{QStringLiteral("ITEM_4"), kPooledKey}, {QStringLiteral("ITEM_DQDM"), "."},
+           {{QStringLiteral("ITEM_4"), kPooledKey},
+            {QStringLiteral("ITEM_DQDM"), "."},
             {QStringLiteral("ITEM_180"), g(kPooled)}});
 }
 
@@ -214,15 +215,16 @@ QStringList check(const QString &folder, const QString &mode, Tally &tally)
         QHash<QString, QList<QByteArray>> pool;
         const TablePtr t = openTable(folder, data::file::cgwcrNew);
         const int pn = t->schema().indexOf(QStringLiteral("ITEM_180")), pk = t->schema().indexOf(u"ITEM_4");
-        data::forEachLiveRow(*t, [&](int r) {
-            pool[db::gbk::decode(trimmedText(*t, r, pn))] << trimmedText(*t, r, pk);
-        });
+        data::forEachLiveRow(*t,
+                             [&](int r) { pool[db::gbk::decode(trimmedText(*t, r, pn))] << trimmedText(*t, r, pk); });
         for (int i = 0; i < kStagedRecords; ++i) {
             const bool saved = count(main, stagedName(i), true) > 0;
             for (int n = 0; n < kShape[1]; ++n) {
                 const QString person = personName(stagedName(i), n);
                 const QList<QByteArray> keys = pool.value(person);
-                if (saved ? keys.size() != 1 : person == kPooled ? keys != QList<QByteArray>{kPooledKey} : !keys.isEmpty())
+                if (saved               ? keys.size() != 1
+                    : person == kPooled ? keys != QList<QByteArray>{kPooledKey}
+                                        : !keys.isEmpty())
                     wrong << QStringLiteral("%1 in the pool %2 times, its record %3")
                                  .arg(person)
                                  .arg(keys.size())
@@ -243,8 +245,7 @@ QStringList check(const QString &folder, const QString &mode, Tally &tally)
 // Runs the child; returns the steps it took and the writes it could have
 // been cut in (zero when it was stopped).  `stopAt` stops it at a step,
 // `cutAt` inside a write, `killAfterMicros` (>= 0) kills it after that long.
-QPair<long, long> runChild(const QString &folder, const QString &mode, long stopAt, int killAfterMicros,
-                           long cutAt = 0)
+QPair<long, long> runChild(const QString &folder, const QString &mode, long stopAt, int killAfterMicros, long cutAt = 0)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -608,8 +609,8 @@ TEST(PowerLoss, EveryStateAPowerCutLeavesStartsWithEveryRecordWholeOrAbsent)
     clock.start();
     Tally tally;
     int states = 0, refused = 0, trial = 0;
-    for (const QString &mode : {QStringLiteral("overwrite"), QStringLiteral("delete"), QStringLiteral("redate"),
-                                QStringLiteral("pack")}) {
+    for (const QString &mode :
+         {QStringLiteral("overwrite"), QStringLiteral("delete"), QStringLiteral("redate"), QStringLiteral("pack")}) {
         const QString folder = tmp.filePath(QStringLiteral("run-") + mode);
         copyFolder(mode == QLatin1String("pack") ? packBase : base, folder);
         QList<FolderState> cuts;
