@@ -323,13 +323,20 @@ bool TableFile::isOpen(const QString &path)
     return it != reg.stores.cend() && !it->expired();
 }
 
-std::shared_ptr<TableFile> TableFile::open(const QString &path, bool exclusive)
+std::shared_ptr<TableFile> TableFile::open(const QString &path, bool exclusive) { return openStore(path, exclusive, -1); }
+
+std::shared_ptr<TableFile> TableFile::openToCut(const QString &path, int rows)
+{
+    return openStore(path, false, qMax(0, rows));
+}
+
+std::shared_ptr<TableFile> TableFile::openStore(const QString &path, bool exclusive, int cutAt)
 {
     auto &reg = Registry::instance();
     QMutexLocker lock(&reg.mutex);
     const QString key = registryKey(path);
     if (auto existing = reg.stores.value(key).lock()) {
-        if (exclusive || existing->m_exclusive)
+        if (cutAt < 0 && (exclusive || existing->m_exclusive))
             throw TableBusyError(QStringLiteral("数据表 %1 正在使用").arg(existing->m_name));
         return existing;
     }
@@ -338,32 +345,11 @@ std::shared_ptr<TableFile> TableFile::open(const QString &path, bool exclusive)
     t->m_openedAs = QFileInfo(path).absoluteFilePath();
     t->m_name = QFileInfo(path).fileName();
     t->m_exclusive = exclusive;
+    t->m_cutAt = cutAt;
     try {
         t->load();
     } catch (...) {
         // Never registered; its destructor must not take the registry lock held here.
-        t->m_path.clear();
-        throw;
-    }
-    reg.stores.insert(key, t);
-    return t;
-}
-
-std::shared_ptr<TableFile> TableFile::openToCut(const QString &path, int rows)
-{
-    auto &reg = Registry::instance();
-    QMutexLocker lock(&reg.mutex);
-    const QString key = registryKey(path);
-    if (auto existing = reg.stores.value(key).lock())
-        return existing;
-    std::shared_ptr<TableFile> t(new TableFile);
-    t->m_path = key;
-    t->m_openedAs = QFileInfo(path).absoluteFilePath();
-    t->m_name = QFileInfo(path).fileName();
-    t->m_cutAt = qMax(0, rows);
-    try {
-        t->load();
-    } catch (...) {
         t->m_path.clear();
         throw;
     }

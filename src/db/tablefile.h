@@ -166,6 +166,7 @@ public:
 
 private:
     TableFile();
+    static std::shared_ptr<TableFile> openStore(const QString &path, bool exclusive, int cutAt);
     void load(int lockedFd = -1, const std::vector<bool> *knownDeleted = nullptr);
     int openLocked();
     void scanRows(const std::function<void(const QString &)> &fault);

@@ -75,6 +75,46 @@ protected:
     {
         return db::TableFile::open(db::resolveTablePath(data, table), false)->rowCount();
     }
+    // Runs `start` with the data folder read-only (its files stay writable)
+    // in a child process that has given root up (root writes anywhere);
+    // returns what it reported, or "stopped: " and the error that ended it.
+    QByteArray inReadOnlyFolder(const std::function<QByteArray()> &start)
+    {
+        const auto folderMode = QFile::permissions(data);
+        QFile::setPermissions(tmp.path(), QFile::permissions(tmp.path()) | QFile::ExeOther | QFile::ReadOther);
+        for (const QString &f : QDir(data).entryList(QDir::Files))
+            QFile::setPermissions(data + u'/' + f,
+                                  QFile::permissions(data + u'/' + f) | QFile::WriteOther | QFile::ReadOther);
+        QFile::setPermissions(data, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                                        | QFile::ReadOther | QFile::ExeOther);
+        int out[2];
+        EXPECT_EQ(::pipe(out), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(out[0]);
+            QByteArray report;
+            if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(2);
+            try {
+                report = start();
+            } catch (const db::EngineError &e) {
+                report = "stopped: " + e.message().toUtf8();
+            }
+            const bool written = ::write(out[1], report.constData(), size_t(report.size())) == report.size();
+            ::_exit(written ? 0 : 3);
+        }
+        ::close(out[1]);
+        QByteArray report;
+        char buf[4096];
+        for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;)
+            report.append(buf, n);
+        ::close(out[0]);
+        int status = 0;
+        EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+        QFile::setPermissions(data, folderMode);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        return report;
+    }
 };
 
 TEST_F(DataModuleStart, DamagedTableStopsTheStartBeforeAnyTableIsPackedAndARepairKeepsItsReadableRows)
@@ -337,43 +377,10 @@ TEST_F(DataModuleStart, PackInAFolderThatCannotBeWrittenIsNotedAndTheStartGoesOn
     addRows(QStringLiteral("kjcg"), QStringLiteral("ITEM_3"), 5, 2, QStringLiteral("ITEM_13"));
     const QString kjcg = file(QStringLiteral("kjcg.DBF"));
     const QByteArray before = bytes(kjcg);
-    // The folder is read-only, its files are not.  Root writes anywhere, so
-    // the start runs in a child process that has given root up.
-    const auto folderMode = QFile::permissions(data);
-    QFile::setPermissions(tmp.path(), QFile::permissions(tmp.path()) | QFile::ExeOther | QFile::ReadOther);
-    for (const QString &f : QDir(data).entryList(QDir::Files))
-        QFile::setPermissions(data + u'/' + f,
-                              QFile::permissions(data + u'/' + f) | QFile::WriteOther | QFile::ReadOther);
-    QFile::setPermissions(data, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
-                                    | QFile::ReadOther | QFile::ExeOther);
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(out[0]);
-        QByteArray report;
-        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(2);
-        try {
-            DM = new TDM(data);
-            report = DM->PackFailures.join(u'\n').toUtf8() + "\n" + QByteArray::number(DM->Tblkjcg.recordCount());
-        } catch (const db::EngineError &e) {
-            report = "stopped: " + e.message().toUtf8();
-        }
-        const bool written = ::write(out[1], report.constData(), size_t(report.size())) == report.size();
-        ::_exit(written ? 0 : 3);
-    }
-    ::close(out[1]);
-    QByteArray report;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;)
-        report.append(buf, n);
-    ::close(out[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    QFile::setPermissions(data, folderMode);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const QByteArray report = inReadOnlyFolder([&] {
+        DM = new TDM(data);
+        return DM->PackFailures.join(u'\n').toUtf8() + "\n" + QByteArray::number(DM->Tblkjcg.recordCount());
+    });
     const QStringList lines = QString::fromUtf8(report).split(u'\n');
     ASSERT_EQ(lines.size(), 2) << report.constData();
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("kjcg.DBF: "))) << report.constData();
@@ -403,56 +410,23 @@ TEST_F(DataModuleStart, AJournalInAFolderThatCannotBeWrittenIsPutBackAndSaidOnce
         tables.record().sync();
     }
     write(journalPath, journal);
-    // The folder is read-only, its files are not; root writes anywhere, so
-    // the starts run in a child process that has given root up.
-    QFile::setPermissions(tmp.path(), QFile::permissions(tmp.path()) | QFile::ExeOther | QFile::ReadOther);
-    for (const QString &f : QDir(data).entryList(QDir::Files))
-        QFile::setPermissions(data + u'/' + f,
-                              QFile::permissions(data + u'/' + f) | QFile::WriteOther | QFile::ReadOther);
-    const auto folderMode = QFile::permissions(data);
-    QFile::setPermissions(data, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
-                                    | QFile::ReadOther | QFile::ExeOther);
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(out[0]);
-        QByteArray report;
-        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(2);
+    const QByteArray report = inReadOnlyFolder([&] {
         auto firstName = [] {
             DM->Tblkjcg.first();
             return DM->Tblkjcg.fieldByName(QStringLiteral("ITEM_3")).asString().toUtf8();
         };
-        try {
-            // The first start puts the row back and says so; then the user
-            // saves a change, and the next start must keep it.
-            DM = new TDM(data);
-            report += DM->StartNotes.join(u'|').toUtf8() + "\n" + firstName() + "\n";
-            DM->Tblkjcg.edit();
-            DM->Tblkjcg.fieldByName(QStringLiteral("ITEM_3")).setAsString(QStringLiteral("后来的修改"));
-            DM->Tblkjcg.post();
-            DM->Tblkjcg.flush();
-            delete DM;
-            DM = new TDM(data);
-            report += DM->StartNotes.join(u'|').toUtf8() + "\n" + firstName();
-        } catch (const db::EngineError &e) {
-            report = "stopped: " + e.message().toUtf8();
-        }
-        const bool written = ::write(out[1], report.constData(), size_t(report.size())) == report.size();
-        ::_exit(written ? 0 : 3);
-    }
-    ::close(out[1]);
-    QByteArray report;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;)
-        report.append(buf, n);
-    ::close(out[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    QFile::setPermissions(data, folderMode);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        // The first start puts the row back and says so; then the user saves
+        // a change, and the next start must keep it.
+        DM = new TDM(data);
+        QByteArray said = DM->StartNotes.join(u'|').toUtf8() + "\n" + firstName() + "\n";
+        DM->Tblkjcg.edit();
+        DM->Tblkjcg.fieldByName(QStringLiteral("ITEM_3")).setAsString(QStringLiteral("后来的修改"));
+        DM->Tblkjcg.post();
+        DM->Tblkjcg.flush();
+        delete DM;
+        DM = new TDM(data);
+        return said + DM->StartNotes.join(u'|').toUtf8() + "\n" + firstName();
+    });
     const QStringList lines = QString::fromUtf8(report).split(u'\n');
     ASSERT_EQ(lines.size(), 4) << report.constData();
     EXPECT_TRUE(lines[0].contains(QStringLiteral("已经恢复原样"))) << report.constData();

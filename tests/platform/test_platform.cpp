@@ -154,20 +154,24 @@ TEST_F(SingleInstanceTest, WithoutARuntimeFolderTheLockLivesInAPrivateFolderAndA
     ::chmod(QFile::encodeName(shared.path()).constData(), 0777);
     const QString own = tmp.path() + QStringLiteral("/sorvel-%1").arg(uint(::getuid()));
     const QString title = QStringLiteral("private-folder");
+    // The lock is taken, by one copy only, in `folder`, private to the user.
+    auto expectLockIn = [&](const QString &folder) {
+        platform::SingleInstance first(title);
+        EXPECT_TRUE(first.problem().isEmpty()) << qPrintable(first.problem());
+        EXPECT_TRUE(first.isFirst());
+        EXPECT_EQ(QFileInfo(first.lockPath()).absolutePath(), folder);
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, mode_t(0700));
+        EXPECT_FALSE(platform::SingleInstance(title).isFirst());
+    };
     for (const char *runtime : {"", "shared"}) {
         SCOPED_TRACE(runtime);
         if (*runtime)
             qputenv("XDG_RUNTIME_DIR", QFile::encodeName(shared.path()));
         else
             qunsetenv("XDG_RUNTIME_DIR");
-        platform::SingleInstance first(title);
-        EXPECT_TRUE(first.problem().isEmpty()) << qPrintable(first.problem());
-        EXPECT_TRUE(first.isFirst());
-        EXPECT_EQ(QFileInfo(first.lockPath()).absolutePath(), own);
-        struct stat st {};
-        ASSERT_EQ(::lstat(QFile::encodeName(own).constData(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, mode_t(0700));
-        EXPECT_FALSE(platform::SingleInstance(title).isFirst());
+        expectLockIn(own);
     }
     qunsetenv("XDG_RUNTIME_DIR");
 
@@ -177,16 +181,14 @@ TEST_F(SingleInstanceTest, WithoutARuntimeFolderTheLockLivesInAPrivateFolderAndA
     struct Plant {
         const char *name;
         std::function<void()> make;
-        const char *reason;
     };
     const Plant plants[] = {
-        {"open", [&] { ::chmod(QFile::encodeName(own).constData(), 0777); }, "其他用户也可以进入"},
+        {"open", [&] { ::chmod(QFile::encodeName(own).constData(), 0777); }},
         {"link",
          [&] {
              QDir(own).removeRecursively();
              ASSERT_TRUE(QFile::link(shared.path(), own));
-         },
-         "符号链接"},
+         }},
         {"other user",
          [&] {
              QFile::remove(own);
@@ -194,8 +196,7 @@ TEST_F(SingleInstanceTest, WithoutARuntimeFolderTheLockLivesInAPrivateFolderAndA
              if (::getuid() == 0) {
                  ASSERT_EQ(::chown(QFile::encodeName(own).constData(), 65534, 65534), 0);
              }
-         },
-         "另一个用户"},
+         }},
     };
     const QString atHome = home.path() + QStringLiteral("/.cache/sorvel");
     for (const Plant &p : plants) {
@@ -203,14 +204,7 @@ TEST_F(SingleInstanceTest, WithoutARuntimeFolderTheLockLivesInAPrivateFolderAndA
         p.make();
         if (QByteArray(p.name) == "other user" && ::getuid() != 0)
             continue; // only root can give a folder away
-        platform::SingleInstance planted(title);
-        EXPECT_TRUE(planted.problem().isEmpty()) << qPrintable(planted.problem());
-        EXPECT_TRUE(planted.isFirst());
-        EXPECT_EQ(QFileInfo(planted.lockPath()).absolutePath(), atHome);
-        struct stat st {};
-        ASSERT_EQ(::lstat(QFile::encodeName(atHome).constData(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, mode_t(0700));
-        EXPECT_FALSE(platform::SingleInstance(title).isFirst()) << "one copy still";
+        expectLockIn(atHome);
         EXPECT_EQ(QDir(shared.path()).entryList(QDir::Files), QStringList()) << "nothing is made where a link leads";
     }
 
