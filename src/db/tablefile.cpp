@@ -323,7 +323,10 @@ bool TableFile::isOpen(const QString &path)
     return it != reg.stores.cend() && !it->expired();
 }
 
-std::shared_ptr<TableFile> TableFile::open(const QString &path, bool exclusive) { return openStore(path, exclusive, -1); }
+std::shared_ptr<TableFile> TableFile::open(const QString &path, bool exclusive)
+{
+    return openStore(path, exclusive, -1);
+}
 
 std::shared_ptr<TableFile> TableFile::openToCut(const QString &path, int rows)
 {
