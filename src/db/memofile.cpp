@@ -345,10 +345,14 @@ bool repairKeepsMemo(QByteArrayView text)
 {
     if (readableMemoLength(text) < text.size() || !gbk::isStrictText(text))
         return false;
-    for (const char c : text)
-        if (uchar(c) > 0x20 && uchar(c) != 0x7F)
-            return true;
-    return false;
+    bool visible = false;
+    for (const char c : text) {
+        const uchar u = uchar(c);
+        if ((u < 0x20 && u != '\t' && u != '\r' && u != '\n') || u == 0x7F)
+            return false; // nobody types a control character
+        visible = visible || u > 0x20;
+    }
+    return visible;
 }
 
 void MemoFile::createEmpty(const QString &p, bool v4, quint32 nextFreeBlock)

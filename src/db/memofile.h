@@ -91,7 +91,7 @@ public:
 qsizetype readableMemoLength(QByteArrayView text);
 // Whether a repair keeps a memo: all of it is text a table can hold, every
 // double-byte character one that GBK defines (so any GBK reader takes it),
-// and something in it to see (not only blanks and control bytes).
+// no control character but tabs and line ends, and something to see.
 bool repairKeepsMemo(QByteArrayView text);
 
 // The block number in a table's memo cell; 0 for none or for a damaged
