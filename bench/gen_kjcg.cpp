@@ -128,7 +128,7 @@ QVector<db::FieldDef> kjcgFields()
     QVector<db::FieldDef> f;
     f << fieldDef(QStringLiteral("NO"), 'C', 10);
     for (int k = 1; k <= 77; ++k) {
-        int w = widths[(k * 7) % std::size(widths)];
+        int w = widths[size_t(k) * 7 % std::size(widths)];
         if (k == 3 || k == 9)
             w = 140;
         else if (k == 4)

@@ -100,8 +100,8 @@ QStringList TableFile::repair(const QString &path)
         t->m_salvage = false;
         t->packRows(true);
         if (t->m_memosDropped > 0)
-            faults
-                << QStringLiteral("%1 条备注不是文字（不是 GBK 文字，或含有零字节、控制字符），已经删去").arg(t->m_memosDropped);
+            faults << QStringLiteral("%1 条备注不是文字（不是 GBK 文字，或含有零字节、控制字符），已经删去")
+                          .arg(t->m_memosDropped);
         t->m_path.clear(); // never registered
         return faults;
     } catch (...) {
