@@ -94,6 +94,8 @@ void fillRecords(const QString &data, int rows)
     p.setDatabaseName(data);
     p.setTableName(QStringLiteral("cgwcr"));
     p.open();
+    t.setCountAtFlush(true);
+    p.setCountAtFlush(true);
     QVector<int> serial(30, 0);
     for (int i = 0; i < rows; ++i) {
         // The first 5,000 records form one year's list of applied technology.

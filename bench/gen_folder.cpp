@@ -67,7 +67,7 @@ void row(const TablePtr &t, const QList<QPair<const char *, QByteArray>> &values
         else
             setText(*t, p, QString::fromLatin1(name), value);
     }
-    const int at = t->appendRow(p.record, p.memos);
+    const int at = t->appendRow(p.record, p.memos, false); // counted by the table's sync
     if (deleted)
         t->setDeleted(at, true);
 }

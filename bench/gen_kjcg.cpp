@@ -128,7 +128,7 @@ QVector<db::FieldDef> kjcgFields()
     QVector<db::FieldDef> f;
     f << fieldDef(QStringLiteral("NO"), 'C', 10);
     for (int k = 1; k <= 77; ++k) {
-        int w = widths[(k * 7) % std::size(widths)];
+        int w = widths[size_t(k) * 7 % std::size(widths)];
         if (k == 3 || k == 9)
             w = 140;
         else if (k == 4)
@@ -236,7 +236,7 @@ void appendViaStore(const QString &path, const QVector<db::FieldDef> &fields, in
             else
                 db::encodeFieldValue(*t, rec.data(), f, r.values[f]);
         }
-        const int row = t->appendRow(rec, memos);
+        const int row = t->appendRow(rec, memos, false);
         if (r.deleted)
             t->setDeleted(row, true);
     }
@@ -250,6 +250,7 @@ void appendViaTable(const QString &folder, const QVector<db::FieldDef> &fields, 
     t.setTableName(QStringLiteral("kjcg"));
     t.setExclusive(true);
     t.open();
+    t.setCountAtFlush(true);
     QElapsedTimer lap;
     lap.start();
     for (int i = 0; i < rows; ++i) {

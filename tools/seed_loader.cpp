@@ -70,7 +70,7 @@ QString makeStagingFolder(const QString &place)
         QString suffix;
         for (int i = 0; i < 6; ++i)
             suffix += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
-        const QString path = place + QStringLiteral(".new-") + suffix;
+        QString path = place + QStringLiteral(".new-") + suffix;
         if (::mkdir(osPath(path).constData(), 0777) == 0)
             return path;
         if (errno != EEXIST)
@@ -148,6 +148,7 @@ int loadSeedFile(const QString &seedFile, const QString &dataFolder)
 
     // One decoder for the whole file: it passes over a byte order mark at the
     // start only, and a line is never cut inside a character.
+    table.setCountAtFlush(true);
     QStringDecoder utf8(QStringDecoder::Utf8);
     QStringList fields;
     int rows = 0;

@@ -238,6 +238,9 @@ bool openDataAndWindows(const QString &dataPath)
             return false;
         }
     }
+    if (!DM->StartNotes.isEmpty())
+        platform::messageBox(MainForm, DM->StartNotes.join(QStringLiteral("\n\n")), MsgCaption, platform::Icon::Warning,
+                             platform::Ok);
     if (!DM->PackFailures.isEmpty())
         platform::messageBox(
             MainForm,

@@ -73,8 +73,11 @@ TDM::TDM(const QString &dataPath, QObject *parent) : QObject(parent)
     // 1. The data folder.
     QString path = QDir::cleanPath(dataPath);
     DataPath = path;
-    // A save that a kill interrupted is undone before any table is read.
-    data::recoverRecordJournal(DataPath);
+    // A save that a kill or a power cut interrupted is undone before any
+    // table is read.
+    const data::JournalRecovery recovered = data::recoverRecordJournal(DataPath);
+    if (!recovered.note.isEmpty())
+        StartNotes << recovered.note;
     auto at = [&](db::Dataset &ds) {
         if (auto *t = qobject_cast<db::Table *>(&ds))
             t->setDatabaseName(DataPath);
@@ -90,9 +93,16 @@ TDM::TDM(const QString &dataPath, QObject *parent) : QObject(parent)
     // missing, cannot be read or is not laid out as the program reads it,
     // with nothing rewritten.  Tables without deleted rows stay open here,
     // so the datasets below share what was read; a pack that fails is noted
-    // and the start goes on.
+    // and the start goes on.  The import's staging tables hold nothing the
+    // officer saved: one that is damaged (or missing) is emptied, and the
+    // start says once that the package must be imported again.
     std::vector<std::shared_ptr<db::TableFile>> held;
     QStringList toPack;
+    QStringList emptied;
+    for (const QString &f : recovered.stagingLost) {
+        data::emptyStagingTable(DataPath, f);
+        emptied << f;
+    }
     QStringList checked = packedFiles();
     for (const char *other : {"dwqk.dbf", "CheckUp.dbf", "zdxx.dbf", "zdxx1.dbf", "province.dbf", "lsbw.dbf"})
         if (!checked.contains(QLatin1String(other), Qt::CaseInsensitive))
@@ -102,8 +112,8 @@ TDM::TDM(const QString &dataPath, QObject *parent) : QObject(parent)
                               || f.compare(QLatin1String("XKFL.dbf"), Qt::CaseInsensitive) == 0;
         if (optional && !exists(f))
             continue;
-        const QString file = db::resolveTablePath(DataPath, f);
         try {
+            const QString file = db::resolveTablePath(DataPath, f);
             auto store = db::TableFile::open(file, false);
             if (const data::TableSchema *expected = data::findSchema(f)) {
                 const QString mismatch =
@@ -119,8 +129,17 @@ TDM::TDM(const QString &dataPath, QObject *parent) : QObject(parent)
             // Held by another program: packing it says so below.
             if (packedFiles().contains(f, Qt::CaseInsensitive))
                 toPack << f;
+        } catch (const db::EngineError &) {
+            if (!data::isStagingTable(f))
+                throw;
+            data::emptyStagingTable(DataPath, f);
+            if (!emptied.contains(f, Qt::CaseInsensitive))
+                emptied << f;
         }
     }
+    if (!emptied.isEmpty())
+        StartNotes << QStringLiteral("上次导入而尚未保存的数据已损坏，已经清空（%1）：请重新导入数据包。")
+                          .arg(emptied.join(QStringLiteral("、")));
     at(Table_pack);
     for (const QString &f : packedFiles()) {
         if (toPack.contains(f)) {

@@ -19,7 +19,8 @@ public:
     // Fixes the data folder, packs the record, organisation and code tables
     // and opens the datasets.  A missing or locked table throws
     // db::EngineError naming it; a damaged one db::TableDamagedError, before
-    // any table is packed.  Nothing is left half open.  A pack that fails
+    // any table is packed (a damaged staging table is emptied instead, and
+    // noted in StartNotes).  Nothing is left half open.  A pack that fails
     // (a table held by another program, a folder that cannot be written) is
     // noted in PackFailures and the start goes on.
     explicit TDM(const QString &dataPath, QObject *parent = nullptr);
@@ -110,6 +111,9 @@ public:
     static const QStringList &packedFiles();
     // One line per table whose pack failed at creation: table and reason.
     QStringList PackFailures;
+    // What the creation has to tell the user once: a save it undid but
+    // whose journal it could not remove, staging tables it emptied.
+    QStringList StartNotes;
 
 private:
     // The in-memory key indexes of the record table and its lists.

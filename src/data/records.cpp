@@ -6,6 +6,8 @@
 #include "data/schema.h"
 #include "db/database.h"
 #include "db/error.h"
+#include "db/fileio.h"
+#include "db/folder.h"
 #include "db/gbk.h"
 #include "db/recordcodec.h"
 #include "db/tablefile.h"
@@ -13,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -71,6 +75,26 @@ const SubTable *findSubTable(const QString &name)
 QString recordFile(Store store)
 {
     return store == Store::Main ? QString(file::kjcg) : stagingFileName(QStringLiteral("KJCG"));
+}
+
+bool isStagingTable(const QString &file)
+{
+    if (file.compare(recordFile(Store::Staging), Qt::CaseInsensitive) == 0)
+        return true;
+    for (const SubTable &s : subTables())
+        if (file.compare(s.file(Store::Staging), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void emptyStagingTable(const QString &folder, const QString &file)
+{
+    const QTemporaryDir made;
+    if (!made.isValid())
+        throw db::EngineError(QStringLiteral("无法创建临时文件夹：%1").arg(made.errorString()));
+    const QString empty = made.filePath(QFileInfo(file).fileName());
+    db::TableFile::createFile(empty, schemaFor(file).fields);
+    db::replaceTableFile(folder, file, empty);
 }
 
 QString recordFilter(const QString &key, const QString &region)
@@ -188,7 +212,10 @@ QString nextRecordKey(const QString &year, Store store)
 
 namespace {
 
-const QByteArray kJournalHead = "sorvel record journal 1";
+const QByteArray kJournalHead = "sorvel record journal 2";
+// Written by earlier versions: 'a' names where the appended rows begin, and
+// no memo length.
+const QByteArray kJournalHeadV1 = "sorvel record journal 1";
 
 void callHook()
 {
@@ -196,63 +223,49 @@ void callHook()
         recordWriteHook();
 }
 
-void syncFolder(const QString &folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        db::syncFile(fd);
-        ::close(fd);
-    }
-}
-
 QString journalError(const QString &path, const QString &why)
 {
-    return QStringLiteral("无法写入数据文件夹中的%1：%2").arg(QFileInfo(path).fileName(), why);
+    return QStringLiteral("无法写入数据文件夹中的%1：%2。请确认数据文件夹 %3 可以写入后再试。")
+        .arg(QFileInfo(path).fileName(), why, QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
 }
 
-// Puts back what the entries name: rewritten rows get their old bytes,
-// deleted rows their mark cleared, and appended rows are marked deleted.
-// Returns the tables touched.  Problems are collected, not thrown, so one
-// table that cannot be written does not keep the others from being put back.
-QList<TablePtr> undo(const QString &folder, const QList<RecordJournal::Entry> &entries, QStringList &problems)
+// Puts back what the entries name, table by table: cut back to the rows and
+// memo length it had, rewritten rows given their old bytes, deletion marks
+// cleared; then synced.  A table that cannot be put back is named in
+// `problems` (its file in `failed`), and the others are still put back.
+void undo(const QString &folder, const QList<RecordJournal::Entry> &entries, QStringList &problems, QStringList &failed)
 {
-    QHash<QString, TablePtr> tables;
-    const auto table = [&](const QString &file) -> TablePtr {
-        if (!tables.contains(file))
-            tables.insert(file, openTableFile(folder, file));
-        return tables.value(file);
-    };
-    for (const char kind : {'w', 'd', 'a'}) {
-        for (qsizetype i = entries.size() - 1; i >= 0; --i) {
-            const RecordJournal::Entry &e = entries[i];
-            if (e.kind != kind)
-                continue;
-            try {
-                const TablePtr t = table(e.file);
-                if (kind == 'w' && e.row < t->rowCount() && e.before.size() == t->schema().recordLength)
-                    t->writeRow(e.row, e.before, {});
-                else if (kind == 'd' && e.row < t->rowCount() && t->isDeleted(e.row))
-                    t->setDeleted(e.row, false);
-                else if (kind == 'a') {
-                    for (int r = e.row; r < t->rowCount(); ++r)
-                        if (!t->isDeleted(r))
-                            t->setDeleted(r, true);
-                }
-            } catch (const std::exception &x) {
-                problems << errorText(x);
-            }
-        }
+    QStringList files;
+    QHash<QString, db::TableFile::Extent> extents;
+    for (const RecordJournal::Entry &e : entries) {
+        if (!files.contains(e.file))
+            files << e.file;
+        if (e.kind == 'a' && !extents.contains(e.file))
+            extents.insert(e.file, {e.row, e.memoLength});
     }
-    QList<TablePtr> out;
-    for (const TablePtr &t : std::as_const(tables)) {
+    for (const QString &file : std::as_const(files)) {
         try {
+            const QString path = db::resolveTablePath(folder, file);
+            const auto cut = extents.constFind(file);
+            const TablePtr t =
+                cut != extents.cend() ? db::TableFile::openToCut(path, cut->rows) : db::TableFile::open(path, false);
+            if (cut != extents.cend())
+                t->cutTo(*cut);
+            for (qsizetype i = entries.size() - 1; i >= 0; --i) {
+                const RecordJournal::Entry &e = entries[i];
+                if (e.file != file || e.row >= t->rowCount())
+                    continue;
+                if (e.kind == 'w' && e.before.size() == t->schema().recordLength)
+                    t->writeRow(e.row, e.before, {});
+                else if (e.kind == 'd' && t->isDeleted(e.row))
+                    t->setDeleted(e.row, false);
+            }
             t->sync();
         } catch (const std::exception &x) {
             problems << errorText(x);
+            failed << file;
         }
-        out << t;
     }
-    return out;
 }
 
 } // namespace
@@ -273,28 +286,28 @@ RecordJournal::~RecordJournal()
     }
 }
 
-void RecordJournal::appendsTo(const db::TableFile &t)
+void RecordJournal::appendsTo(db::TableFile &t)
 {
-    for (const Entry &e : std::as_const(m_entries))
-        if (e.kind == 'a' && e.file == t.name())
-            return;
-    m_entries.append({'a', t.name(), t.rowCount(), {}});
-    if (!m_tables.contains(&t))
-        m_tables << const_cast<db::TableFile *>(&t);
+    if (m_tables.contains(&t))
+        return;
+    // What the table holds must last before the journal can name it: rows
+    // appended uncounted are counted (and synced) first.
+    t.sync();
+    const db::TableFile::Extent e = t.extent();
+    m_entries.append({'a', t.name(), e.rows, {}, e.memoLength});
+    m_tables << &t;
 }
 
-void RecordJournal::deletes(const db::TableFile &t, int row)
+void RecordJournal::deletes(db::TableFile &t, int row)
 {
+    appendsTo(t);
     m_entries.append({'d', t.name(), row, {}});
-    if (!m_tables.contains(&t))
-        m_tables << const_cast<db::TableFile *>(&t);
 }
 
-void RecordJournal::rewrites(const db::TableFile &t, int row)
+void RecordJournal::rewrites(db::TableFile &t, int row)
 {
+    appendsTo(t);
     m_entries.append({'w', t.name(), row, QByteArray(t.row(row), t.schema().recordLength)});
-    if (!m_tables.contains(&t))
-        m_tables << const_cast<db::TableFile *>(&t);
 }
 
 void RecordJournal::begin()
@@ -305,6 +318,8 @@ void RecordJournal::begin()
         text += '\t' + e.file.toUtf8() + '\t' + QByteArray::number(e.row);
         if (e.kind == 'w')
             text += '\t' + e.before.toBase64();
+        if (e.kind == 'a')
+            text += '\t' + QByteArray::number(e.memoLength);
         text += '\n';
     }
     text += "end\n";
@@ -313,16 +328,13 @@ void RecordJournal::begin()
     const QString path = recordJournalPath(m_folder);
     const QString next = path + QStringLiteral(".new");
     callHook();
-    QFile f(next);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size() || !f.flush())
-        throw db::EngineError(journalError(path, f.errorString()));
-    if (db::syncFile(f.handle()) != 0)
-        throw db::EngineError(journalError(path, QString::fromLocal8Bit(std::strerror(errno))));
-    f.close();
+    QString why;
+    if (!db::writeNewFile(next, text, true, true, &why))
+        throw db::EngineError(journalError(path, why));
     callHook();
-    if (::rename(QFile::encodeName(next).constData(), QFile::encodeName(path).constData()) != 0)
-        throw db::EngineError(journalError(path, QString::fromLocal8Bit(std::strerror(errno))));
-    syncFolder(m_folder);
+    if (!db::renameFile(next, path))
+        throw db::EngineError(journalError(path, db::sysError()));
+    db::syncDir(m_folder);
     m_begun = true;
     callHook();
 }
@@ -334,8 +346,8 @@ void RecordJournal::finish()
     for (db::TableFile *t : std::as_const(m_tables))
         t->sync();
     callHook();
-    QFile::remove(recordJournalPath(m_folder));
-    syncFolder(m_folder);
+    db::removeFile(recordJournalPath(m_folder));
+    db::syncDir(m_folder);
     m_begun = false;
 }
 
@@ -344,33 +356,39 @@ void RecordJournal::rollBack()
     if (!m_begun)
         return;
     m_begun = false;
-    QStringList problems;
-    undo(m_folder, m_entries, problems);
+    QStringList problems, failed;
+    undo(m_folder, m_entries, problems, failed);
     if (!problems.isEmpty()) {
         // The journal stays: the next open of the folder tries again.
         problems.removeDuplicates();
         throw db::EngineError(QStringLiteral("未能全部恢复原样（%1），下次打开数据时将再次恢复。")
                                   .arg(problems.join(QStringLiteral("；"))));
     }
-    QFile::remove(recordJournalPath(m_folder));
-    syncFolder(m_folder);
+    db::removeFile(recordJournalPath(m_folder));
+    db::syncDir(m_folder);
 }
 
-bool recoverRecordJournal(const QString &folder)
+JournalRecovery recoverRecordJournal(const QString &folder)
 {
+    JournalRecovery out;
     const QString path = recordJournalPath(folder);
-    QFile::remove(path + QStringLiteral(".new")); // never renamed: nothing was written after it
+    const QString next = path + QStringLiteral(".new");
+    if (QFile::exists(next))
+        db::removeFile(next); // never renamed: nothing was written after it
     QFile f(path);
     if (!f.exists())
-        return false;
+        return out;
+    const QString shownFolder = QDir::toNativeSeparators(folder);
     if (!f.open(QIODevice::ReadOnly))
         throw db::EngineError(
-            QStringLiteral("无法读取数据文件夹中的%1：%2").arg(QFileInfo(path).fileName(), f.errorString()));
+            QStringLiteral("无法读取数据文件夹 %1 中的%2：%3。请让管理员给本用户读写该文件的权限后再启动本程序。")
+                .arg(shownFolder, QFileInfo(path).fileName(), f.errorString()));
     const QList<QByteArray> lines = f.readAll().split('\n');
     f.close();
     // A journal is renamed into place only when whole; one without its end
     // line is not ours to trust, and nothing is put back from it.
-    const bool whole = lines.size() >= 3 && lines.first() == kJournalHead && lines.at(lines.size() - 2) == "end";
+    const bool whole = lines.size() >= 3 && (lines.first() == kJournalHead || lines.first() == kJournalHeadV1)
+                       && lines.at(lines.size() - 2) == "end";
     if (whole) {
         QList<RecordJournal::Entry> entries;
         for (qsizetype i = 1; i < lines.size() - 2; ++i) {
@@ -380,40 +398,72 @@ bool recoverRecordJournal(const QString &folder)
             RecordJournal::Entry e{parts[0].at(0), QString::fromUtf8(parts[1]), parts[2].toInt(), {}};
             if (e.kind == 'w' && parts.size() > 3)
                 e.before = QByteArray::fromBase64(parts[3]);
+            if (e.kind == 'a' && parts.size() > 3)
+                e.memoLength = parts[3].toLongLong();
             entries << e;
         }
-        QStringList problems;
-        undo(folder, entries, problems);
-        if (!problems.isEmpty())
-            throw db::EngineError(QStringLiteral("数据文件夹中有一次未完成的保存，未能恢复原样：%1")
-                                      .arg(problems.join(QStringLiteral("；"))));
+        QStringList problems, failed;
+        undo(folder, entries, problems, failed);
+        QStringList kept;
+        for (qsizetype i = 0; i < failed.size(); ++i) {
+            if (isStagingTable(failed[i]))
+                out.stagingLost << failed[i];
+            else
+                kept << problems[i];
+        }
+        if (!kept.isEmpty())
+            throw db::EngineError(QStringLiteral("数据文件夹 %1 中有一次未完成的保存，未能恢复原样：%2\n"
+                                                 "程序没有启动，数据文件夹保持原样。请先把整个数据文件夹复制一份留底，"
+                                                 "再请技术支持人员查看。")
+                                      .arg(shownFolder, kept.join(QStringLiteral("；"))));
+        out.rolledBack = true;
     }
-    QFile::remove(path);
-    syncFolder(folder);
-    return whole;
+    if (db::removeFile(path) || errno == ENOENT) {
+        db::syncDir(folder);
+        return out;
+    }
+    // The folder cannot be written.  Put back once is enough: emptied, the
+    // journal is never applied again (over what is saved later).
+    const QString why = db::sysError();
+    if (!whole)
+        return out;
+    const int fd = db::createFile(path, true);
+    if (fd < 0)
+        throw db::EngineError(
+            QStringLiteral("数据文件夹 %1 中有一次未完成的保存，已经恢复原样，但无法删除记录这次保存的文件 %2：%3。\n"
+                           "它若留下，下次启动时会再次恢复，以后保存的数据将会丢失，所以程序没有启动。"
+                           "请让管理员给本用户该文件夹的写入权限，或删除该文件，然后再启动本程序。")
+                .arg(shownFolder, QFileInfo(path).fileName(), why));
+    db::syncFile(fd);
+    ::close(fd);
+    out.note = QStringLiteral("数据文件夹 %1 中有一次未完成的保存，已经恢复原样；但该文件夹不能写入（%2），"
+                              "新增、导入、删除成果等操作都将无法进行。请让管理员给本用户该文件夹的写入权限。")
+                   .arg(shownFolder, why);
+    return out;
 }
 
 // ---- writing rows -------------------------------------------------------
 
 QList<int> appendRows(QList<Append> &rows, const std::function<void(int, int)> &progress)
 {
-    QList<QPair<db::TableFile *, int>> written;
+    QList<QPair<db::TableFile *, db::TableFile::Extent>> before;
     QList<int> out;
     try {
         for (qsizetype i = 0; i < rows.size(); ++i) {
             Append &a = rows[i];
+            if (std::none_of(before.cbegin(), before.cend(), [&](const auto &b) { return b.first == a.table; }))
+                before.append({a.table, a.table->extent()});
             callHook();
-            const int r = a.table->appendRow(a.row.record, a.row.memos);
-            written.append({a.table, r});
+            const int r = a.table->appendRow(a.row.record, a.row.memos, false);
             out << r;
             const bool runEnds = i + 1 < rows.size() && rows[i + 1].table != a.table;
             if (progress && (out.size() % 500 == 0 || runEnds))
                 progress(int(out.size()), int(rows.size()));
         }
     } catch (...) {
-        for (auto it = written.rbegin(); it != written.rend(); ++it) {
+        for (const auto &[table, extent] : std::as_const(before)) {
             try {
-                it->first->setDeleted(it->second, true);
+                table->cutTo(extent);
             } catch (...) {}
         }
         throw;

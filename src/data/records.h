@@ -15,8 +15,9 @@
 // or refiltered.  Every operation that writes more than one row runs under a
 // record journal: a small synced file in the data folder that names what the
 // operation is about to change, removed once the tables are synced.  When the
-// program dies part way, the next open of the data folder puts every row the
-// journal names back as it was, so a record is always whole or absent.
+// program dies part way, or the power goes, the next open of the data folder
+// puts every table the journal names back as it was, so a record is always
+// whole or absent.
 // Failures throw db::EngineError (a base::Error) with a message for the user.
 
 #include "db/dataset.h"
@@ -75,6 +76,13 @@ const SubTable *findSubTable(const QString &name);
 
 // The record table's file in a store: "kjcg.DBF" or "KJCGtemp.dbf".
 QString recordFile(Store store);
+
+// Whether `file` is one of the staging tables of records (any letter case).
+bool isStagingTable(const QString &file);
+// Puts an empty staging table in place of `file` of `folder`, as one
+// replacement: a damaged one holds nothing the officer saved, only a package
+// to be imported again.
+void emptyStagingTable(const QString &folder, const QString &file);
 
 // The filter (and statement condition) that picks a record's own rows:
 //   item_4='KEY' and item_dqdm='REGION'
@@ -141,10 +149,16 @@ private:
 QString nextRecordKey(const QString &year, Store store = Store::Main);
 
 // The journal of one operation (or one batch of an import) on the data
-// folder.  Name every change first, then begin(): the journal is written and
-// synced, with its folder.  Then write the rows; finish() syncs the tables
+// folder.  Name every table and change first, then begin(): the journal is
+// written and synced, with its folder.  It notes each table's rows and memo
+// length as they are before the first write, the rows the operation deletes
+// and the bytes of the rows it rewrites.  Then write the rows (appends may be
+// left uncounted); finish() syncs the tables, counting what they appended,
 // and removes the journal.  rollBack() puts back what the journal names, as
-// the next open of the folder does after a kill.
+// the next open of the folder does after a kill or a power cut: every table
+// is cut back to its rows and memo length (whatever lies past them, whole,
+// half written or lost, goes), rewritten rows get their bytes back and
+// deletion marks are cleared.
 class RecordJournal {
 public:
     explicit RecordJournal(QString folder);
@@ -152,22 +166,24 @@ public:
     RecordJournal(const RecordJournal &) = delete;
     RecordJournal &operator=(const RecordJournal &) = delete;
 
-    // Rows appended to `t` from now on belong to the operation.
-    void appendsTo(const db::TableFile &t);
+    // The operation writes to `t`; rows appended to it from now on belong to
+    // the operation.  (deletes and rewrites name their table too.)
+    void appendsTo(db::TableFile &t);
     // The operation marks row `row` of `t` deleted.
-    void deletes(const db::TableFile &t, int row);
+    void deletes(db::TableFile &t, int row);
     // The operation rewrites row `row` of `t` (its bytes now are kept).
-    void rewrites(const db::TableFile &t, int row);
+    void rewrites(db::TableFile &t, int row);
 
     void begin();
     void finish();
     void rollBack();
 
     struct Entry {
-        char kind;    // 'a' appends from row on, 'd' deletes row, 'w' rewrites row
+        char kind;    // 'a' the table as it was, 'd' deletes row, 'w' rewrites row
         QString file; // the table's file name
-        int row;
-        QByteArray before; // 'w': the row's bytes before
+        int row;      // 'a': the rows the table held
+        QByteArray before;      // 'w': the row's bytes before
+        qint64 memoLength = -1; // 'a': the memo file's length (-1: none, or not noted)
     };
 
 private:
@@ -179,10 +195,22 @@ private:
 
 // The journal's file in a data folder.
 QString recordJournalPath(const QString &folder);
-// Rolls back an operation a kill interrupted, when the folder holds its
-// journal; run by every open of a data folder before its tables are read.
-// Returns true when something was rolled back.
-bool recoverRecordJournal(const QString &folder);
+// What an open of a data folder did with a journal a kill or a power cut
+// left behind.
+struct JournalRecovery {
+    bool rolledBack = false; // an operation was undone
+    // Staging tables it could not put back: they hold nothing the officer
+    // saved, and are emptied by the start.
+    QStringList stagingLost;
+    // To be said to the user once (the journal could not be removed).
+    QString note;
+};
+// Rolls back an operation a kill or a power cut interrupted, when the folder
+// holds its journal; run by every open of a data folder before its tables
+// are read.  Throws db::EngineError saying what to do when a record table
+// cannot be put back, or when the journal could be neither removed nor
+// emptied (it would be applied again over what is saved later).
+JournalRecovery recoverRecordJournal(const QString &folder);
 
 // Called before every row write of the record store and at every step of a
 // journal; a kill test stops the program there.
@@ -199,9 +227,10 @@ struct Append {
     PreparedRow row;
 };
 // Appends prepared rows to their tables, all or none: when one append fails
-// the rows already appended are marked deleted again and the error is
-// rethrown.  Returns the physical rows written, in order.  `progress` hears
-// rows done of all every 500 rows and where one table's rows end.
+// every table is cut back to what it held and the error is rethrown.  The
+// rows are counted by the tables' next sync().  Returns the physical rows
+// written, in order.  `progress` hears rows done of all every 500 rows and
+// where one table's rows end.
 QList<int> appendRows(QList<Append> &rows, const std::function<void(int, int)> &progress = {});
 // Marks rows deleted.
 void deleteRows(db::TableFile &t, const QList<int> &rows);

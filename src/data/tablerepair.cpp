@@ -1,6 +1,7 @@
 #include "tablerepair.h"
 
 #include "db/error.h"
+#include "db/fileio.h"
 #include "db/folder.h"
 #include "db/tablefile.h"
 

@@ -439,7 +439,7 @@ void Dataset::post()
         if (m_curRow != row)
             emit afterScroll();
     } else {
-        const int row = m_store->appendRow(m_buf, m_memoEdits);
+        const int row = m_store->appendRow(m_buf, m_memoEdits, !m_countAtFlush);
         m_state = DatasetState::Browse;
         m_buf.clear();
         m_memoEdits.clear();

@@ -124,8 +124,15 @@ public:
 
     // What the open found wrong with the table file, if anything.
     QStringList warnings() const;
+    // False when a post would be refused: a read-only result, or a table
+    // file that is not written (a link, a file this user cannot write).
+    bool isWritable() const { return m_store && !m_store->isReadOnly() && !isReadOnlyResult(); }
     // Syncs the table file to disk (end of a user operation).
     void flush();
+    // A post of a new row counts it at once (its bytes synced first).  For
+    // loading many rows, `later` leaves the count to flush(): one sync for
+    // them all, and a kill or a power cut before it leaves none of them.
+    void setCountAtFlush(bool later) { m_countAtFlush = later; }
 
     // Value access used by Field.
     Value currentValue(int index) const;
@@ -181,6 +188,7 @@ private:
     bool m_bof = true;
     DatasetState m_state = DatasetState::Inactive;
     bool m_readOnly = false;
+    bool m_countAtFlush = false;
     QByteArray m_buf;                   // record being edited
     QHash<int, QByteArray> m_memoEdits; // memo texts being edited
     QString m_filterText;

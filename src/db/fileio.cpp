@@ -16,23 +16,145 @@ namespace db {
 
 QString sysError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
-void writeAllFd(int fd, qint64 offset, const char *data, qsizetype size, const QString &what)
+namespace {
+
+std::function<void(const FileChange &)> &changeHook()
+{
+    static std::function<void(const FileChange &)> hook;
+    return hook;
+}
+
+void tell(const FileChange &change)
+{
+    if (const auto &hook = changeHook()) {
+        const int saved = errno;
+        hook(change);
+        errno = saved;
+    }
+}
+
+// pwrite until all is written; false with errno set.
+bool writeAll(int fd, qint64 offset, const char *data, qsizetype size)
 {
     while (size > 0) {
-        ssize_t n = ::pwrite(fd, data, size_t(size), offset);
+        const ssize_t n = ::pwrite(fd, data, size_t(size), offset);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            throw EngineError(QStringLiteral("无法写入 %1：%2").arg(what, sysError()));
+            return false;
         }
         data += n;
         size -= n;
         offset += n;
     }
+    return true;
+}
+
+} // namespace
+
+void setFileChangeHook(std::function<void(const FileChange &)> hook) { changeHook() = std::move(hook); }
+
+int createFile(const QString &path, bool replace, int mode)
+{
+    const QByteArray native = QFile::encodeName(path);
+    FileChange change(FileChange::Create);
+    change.path = path;
+    struct stat st {};
+    if (replace && ::stat(native.constData(), &st) == 0) {
+        // An existing file is emptied, not made.
+        const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            return -1;
+        if (!truncateFd(fd, 0)) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    tell(change);
+    return ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+}
+
+bool writeNewFile(const QString &path, QByteArrayView bytes, bool replace, bool sync, QString *why)
+{
+    const int fd = createFile(path, replace);
+    bool ok = fd >= 0;
+    if (ok) {
+        FileChange change(FileChange::Write);
+        change.fd = fd;
+        change.bytes = bytes;
+        tell(change);
+        ok = writeAll(fd, 0, bytes.data(), bytes.size()) && (!sync || syncFile(fd) == 0);
+    }
+    if (!ok && why)
+        *why = sysError();
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
+}
+
+bool truncateFd(int fd, qint64 length)
+{
+    FileChange change(FileChange::Truncate);
+    change.fd = fd;
+    change.offset = length;
+    tell(change);
+    return ::ftruncate(fd, off_t(length)) == 0;
+}
+
+bool renameFile(const QString &from, const QString &to)
+{
+    FileChange change(FileChange::Rename);
+    change.path = from;
+    change.to = to;
+    tell(change);
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+bool removeFile(const QString &path)
+{
+    FileChange change(FileChange::Remove);
+    change.path = path;
+    tell(change);
+    return ::unlink(QFile::encodeName(path).constData()) == 0;
+}
+
+int syncFile(int fd)
+{
+    FileChange change(FileChange::Sync);
+    change.fd = fd;
+    tell(change);
+    return TableFile::syncEnabled() ? ::fsync(fd) : 0;
+}
+
+int syncFileData(int fd)
+{
+    FileChange change(FileChange::Sync);
+    change.fd = fd;
+    tell(change);
+    return TableFile::syncEnabled() ? ::fdatasync(fd) : 0;
+}
+
+void writeAllFd(int fd, qint64 offset, const char *data, qsizetype size, const QString &what)
+{
+    FileChange change(FileChange::Write);
+    change.fd = fd;
+    change.offset = offset;
+    change.bytes = QByteArrayView(data, size);
+    tell(change);
+    if (!writeAll(fd, offset, data, size))
+        throw EngineError(QStringLiteral("无法写入 %1：%2").arg(what, sysError()));
 }
 
 void copyFileRange(int from, qint64 fromOffset, int to, qint64 toOffset, qint64 size, const QString &what)
 {
+    FileChange change(FileChange::Copy);
+    change.fd = to;
+    change.offset = toOffset;
+    change.fromFd = from;
+    change.fromOffset = fromOffset;
+    change.size = size;
+    tell(change);
     while (size > 0) {
         off_t in = fromOffset, out = toOffset;
         const ssize_t n = ::copy_file_range(from, &in, to, &out, size_t(size), 0);
@@ -55,7 +177,8 @@ void copyFileRange(int from, qint64 fromOffset, int to, qint64 toOffset, qint64 
         if (!readAllFd(from, fromOffset, buf.data(), piece))
             throw EngineError(
                 QStringLiteral("无法写入 %1：%2").arg(what, errno ? sysError() : QStringLiteral("源文件比预期短")));
-        writeAllFd(to, toOffset, buf.constData(), piece, what);
+        if (!writeAll(to, toOffset, buf.constData(), piece))
+            throw EngineError(QStringLiteral("无法写入 %1：%2").arg(what, sysError()));
         fromOffset += piece;
         toOffset += piece;
         size -= piece;
@@ -79,9 +202,13 @@ bool readAllFd(int fd, qint64 offset, char *data, qsizetype size)
 
 void syncDir(const QString &folder)
 {
+    FileChange change(FileChange::SyncFolder);
+    change.path = folder;
+    tell(change);
     int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
     if (fd >= 0) {
-        syncFile(fd);
+        if (TableFile::syncEnabled())
+            ::fsync(fd);
         ::close(fd);
     }
 }

@@ -65,17 +65,30 @@ void replaceTableFile(const QString &folder, const QString &name, const QString 
     }
     auto copyAtomically = [](const QString &from, const QString &to) {
         const QString tmp = to + QStringLiteral(".replace-new");
-        QFile::remove(tmp);
-        if (!QFile::copy(from, tmp))
-            throw EngineError(QStringLiteral("无法把 %1 复制到 %2").arg(from, tmp));
-        int fd = ::open(QFile::encodeName(tmp).constData(), O_RDWR | O_CLOEXEC);
-        if (fd >= 0) {
-            keepModeOf(to, fd);
-            syncFile(fd);
-            ::close(fd);
+        removeFile(tmp);
+        const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+        const int fd = in >= 0 ? createFile(tmp, false) : -1;
+        struct stat st {};
+        bool copied = fd >= 0 && ::fstat(in, &st) == 0;
+        if (copied) {
+            try {
+                copyFileRange(in, 0, fd, 0, st.st_size, tmp);
+                keepModeOf(to, fd);
+                copied = syncFile(fd) == 0;
+            } catch (const EngineError &) {
+                copied = false;
+            }
         }
-        if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(to).constData()) != 0) {
-            QFile::remove(tmp);
+        if (in >= 0)
+            ::close(in);
+        if (fd >= 0)
+            ::close(fd);
+        if (!copied) {
+            removeFile(tmp);
+            throw EngineError(QStringLiteral("无法把 %1 复制到 %2").arg(from, tmp));
+        }
+        if (!renameFile(tmp, to)) {
+            removeFile(tmp);
             throw EngineError(QStringLiteral("无法替换 %1").arg(to));
         }
     };
@@ -89,11 +102,7 @@ void replaceTableFile(const QString &folder, const QString &name, const QString 
         copyAtomically(srcMemo, memoTarget);
     }
     copyAtomically(sourcePath, target);
-    int dfd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        syncFile(dfd);
-        ::close(dfd);
-    }
+    syncDir(folder);
 }
 
 } // namespace db

@@ -16,9 +16,10 @@ namespace {
 struct Tables {
     std::vector<char16_t> toUnicode;  // index (lead-0x81)*192 + (trail-0x40)
     std::vector<quint16> fromUnicode; // index: UTF-16 unit; 0 = none
-    Tables() : toUnicode(126 * 192, 0), fromUnicode(65536, 0)
+    Tables() : toUnicode(size_t(126) * 192, 0), fromUnicode(65536, 0)
     {
         iconv_t cd = iconv_open("UTF-16LE", "GBK");
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open fails with (iconv_t)-1
         if (cd == reinterpret_cast<iconv_t>(-1))
             return;
         for (int lead = 0x81; lead <= 0xFE; ++lead) {
@@ -50,6 +51,22 @@ const Tables &tables()
 }
 
 } // namespace
+
+bool isStrictText(QByteArrayView bytes)
+{
+    const auto &t = tables().toUnicode;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const uchar c = uchar(bytes[i]);
+        if (c < 0x80)
+            continue;
+        if (!isLeadByte(c) || i + 1 >= bytes.size())
+            return false;
+        const uchar d = uchar(bytes[++i]);
+        if (d < 0x40 || d > 0xFE || !t[(c - 0x81) * 192 + (d - 0x40)])
+            return false;
+    }
+    return true;
+}
 
 QString decode(const char *data, qsizetype size)
 {

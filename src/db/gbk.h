@@ -11,6 +11,10 @@ namespace db::gbk {
 
 inline bool isLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
+// True when every byte is ASCII or half of a double-byte character GBK
+// defines: what a strict GBK decoder reads without an error.
+bool isStrictText(QByteArrayView bytes);
+
 // Bytes to text.  Bytes that are not valid GBK become U+FFFD; never fails.
 QString decode(const char *data, qsizetype size);
 inline QString decode(const QByteArray &bytes) { return decode(bytes.constData(), bytes.size()); }

@@ -1,6 +1,7 @@
 #include "memofile.h"
 #include "error.h"
 #include "fileio.h"
+#include "gbk.h"
 
 #include <QFile>
 
@@ -41,12 +42,15 @@ void MemoFile::openFile(const QString &p, bool readOnly, bool v4)
     }
     // What the header says must fit the file: garbage or a file cut
     // short shows here.  (A header lagging behind the blocks is what a
-    // write that died before its header update leaves, and is harmless.)
+    // write that died before its header update leaves, and is harmless;
+    // the header is written only once the blocks are synced.)
     const quint64 blocksInFile = (quint64(st.st_size) + blockSize - 1) / blockSize;
     if (st.st_size > 0 && st.st_size < 24)
         headerFault = QStringLiteral("文件只有 %1 个字节，比文件头还短").arg(st.st_size);
-    else if (st.st_size > 0 && headerFault.isEmpty() && (nextFree == 0 || nextFree > blocksInFile))
+    else if (st.st_size > 0 && headerFault.isEmpty() && (nextFree == 0 || nextFree > blocksInFile)) {
         headerFault = QStringLiteral("文件头给出的下一个空闲块是 %1，而文件只有 %2 块").arg(nextFree).arg(blocksInFile);
+        headerAhead = nextFree > blocksInFile;
+    }
     // Never hand out a block that already holds bytes, whatever the header says.
     quint64 used = (quint64(st.st_size) + blockSize - 1) / blockSize;
     if (used < 1)
@@ -160,7 +164,7 @@ quint32 MemoFile::write(QByteArrayView text, bool mayHoldEndMark)
         return at;
     }
     writeAllFd(fd, qint64(quint64(at) * blockSize), local.constData(), local.size(), path);
-    writeHeader();
+    headerBehind = true;
     return at;
 }
 
@@ -283,6 +287,42 @@ void MemoFile::writeHeader()
     writeAllFd(fd, 0, head, 4, path);
 }
 
+void MemoFile::commitBlocks()
+{
+    if (!headerBehind)
+        return;
+    if (syncFileData(fd) != 0)
+        throw EngineError(QStringLiteral("无法写入 %1：%2").arg(path, sysError()));
+    writeHeader();
+    headerBehind = false;
+}
+
+void MemoFile::cutTo(quint64 length)
+{
+    const quint64 size = fileSize();
+    if (size > length) {
+        // The mapping must not reach past the new end.
+        if (map)
+            ::munmap(const_cast<char *>(map), size_t(mapSize));
+        map = nullptr;
+        mapSize = 0;
+        if (!truncateFd(fd, qint64(length)))
+            throw EngineError(QStringLiteral("无法写入 %1：%2").arg(path, sysError()));
+        if (length > 0) {
+            void *m = ::mmap(nullptr, size_t(length), PROT_READ, MAP_SHARED, fd, 0);
+            if (m != MAP_FAILED) {
+                map = static_cast<const char *>(m);
+                mapSize = length;
+            }
+        }
+    }
+    nextFree = quint32(qBound<quint64>(1, (qMin(size, length) + blockSize - 1) / blockSize, 0xFFFFFFF0u));
+    writeHeader();
+    headerBehind = false;
+    headerFault.clear();
+    headerAhead = false;
+}
+
 qsizetype readableMemoLength(QByteArrayView t)
 {
     for (qsizetype i = 0; i < t.size(); ++i) {
@@ -301,13 +341,18 @@ qsizetype readableMemoLength(QByteArrayView t)
     return t.size();
 }
 
-QByteArrayView readableMemoPart(QByteArrayView text)
+bool repairKeepsMemo(QByteArrayView text)
 {
-    const QByteArrayView part = text.first(readableMemoLength(text));
-    for (const char c : part)
-        if (uchar(c) > 0x20 && uchar(c) != 0x7F)
-            return part;
-    return QByteArrayView();
+    if (readableMemoLength(text) < text.size() || !gbk::isStrictText(text))
+        return false;
+    bool visible = false;
+    for (const char c : text) {
+        const uchar u = uchar(c);
+        if ((u < 0x20 && u != '\t' && u != '\r' && u != '\n') || u == 0x7F)
+            return false; // nobody types a control character
+        visible = visible || u > 0x20;
+    }
+    return visible;
 }
 
 void MemoFile::createEmpty(const QString &p, bool v4, quint32 nextFreeBlock)
@@ -318,10 +363,9 @@ void MemoFile::createEmpty(const QString &p, bool v4, quint32 nextFreeBlock)
         put16(head.data() + 20, 512);
     else
         head[16] = 0x03;
-    QFile f(p);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throw EngineError(QStringLiteral("无法创建备注文件 %1：%2").arg(p, f.errorString()));
-    f.write(head);
+    QString why;
+    if (!writeNewFile(p, head, false, false, &why))
+        throw EngineError(QStringLiteral("无法创建备注文件 %1：%2").arg(p, why));
 }
 
 // The block number in a memo field; 0 for none or for a damaged pointer.

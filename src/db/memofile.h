@@ -32,6 +32,8 @@ public:
     QString path;
     QString tableName;
     QString headerFault; // what is wrong with the header, if anything
+    bool headerAhead = false;  // the fault: it names blocks past the end
+    bool headerBehind = false; // blocks were written since the header was
 
     // The memo file as it was when opened, mapped for reading: memos are
     // read from it without a system call each.  Blocks written later lie
@@ -57,8 +59,9 @@ public:
     // block is walked once, up to its end mark.
     qsizetype unreadableAt(quint32 block, QByteArray &scratch) const;
 
-    // Writes a memo text into new blocks and returns the first.  While a pack
-    // gathers blocks (batch) the text goes straight into the pending buffer.
+    // Writes a memo text into new blocks and returns the first; the header
+    // follows in commitBlocks().  While a pack gathers blocks (batch) the
+    // text goes straight into the pending buffer.
     // `mayHoldEndMark` false: the caller knows the text holds no 0x1A (a text
     // read from a memo file ends at its first one), so it is not searched.
     quint32 write(QByteArrayView text, bool mayHoldEndMark = true);
@@ -72,6 +75,12 @@ public:
     void startWriteback(bool all);
     void finishBatch();
     void writeHeader();
+    // Syncs the blocks written since the header was, then writes the header:
+    // it never names blocks a power cut could take away.
+    void commitBlocks();
+    // Cuts the file back to `length` bytes (when longer) and makes the
+    // header name its end.
+    void cutTo(quint64 length);
 
     static void createEmpty(const QString &p, bool v4, quint32 nextFreeBlock = 1);
 };
@@ -80,9 +89,10 @@ public:
 // whole GBK characters, and no zero byte (what zeroed or random blocks
 // show).  The whole size when all of it is.
 qsizetype readableMemoLength(QByteArrayView text);
-// What a repair keeps of a memo: its readable beginning, or nothing when
-// that holds nothing to see (only blanks and control bytes).
-QByteArrayView readableMemoPart(QByteArrayView text);
+// Whether a repair keeps a memo: all of it is text a table can hold, every
+// double-byte character one that GBK defines (so any GBK reader takes it),
+// no control character but tabs and line ends, and something to see.
+bool repairKeepsMemo(QByteArrayView text);
 
 // The block number in a table's memo cell; 0 for none or for a damaged
 // pointer.

@@ -1,6 +1,7 @@
 #include "tablefile.h"
 #include "error.h"
 #include "fileio.h"
+#include "folder.h"
 #include "gbk.h"
 #include "idle.h"
 #include "memofile.h"
@@ -34,9 +35,6 @@ std::atomic<bool> g_syncEnabled{true};
 
 void TableFile::setSyncEnabled(bool on) { g_syncEnabled = on; }
 bool TableFile::syncEnabled() { return g_syncEnabled; }
-
-int syncFile(int fd) { return g_syncEnabled ? ::fsync(fd) : 0; }
-int syncFileData(int fd) { return g_syncEnabled ? ::fdatasync(fd) : 0; }
 
 namespace {
 
@@ -327,11 +325,21 @@ bool TableFile::isOpen(const QString &path)
 
 std::shared_ptr<TableFile> TableFile::open(const QString &path, bool exclusive)
 {
+    return openStore(path, exclusive, -1);
+}
+
+std::shared_ptr<TableFile> TableFile::openToCut(const QString &path, int rows)
+{
+    return openStore(path, false, qMax(0, rows));
+}
+
+std::shared_ptr<TableFile> TableFile::openStore(const QString &path, bool exclusive, int cutAt)
+{
     auto &reg = Registry::instance();
     QMutexLocker lock(&reg.mutex);
     const QString key = registryKey(path);
     if (auto existing = reg.stores.value(key).lock()) {
-        if (exclusive || existing->m_exclusive)
+        if (cutAt < 0 && (exclusive || existing->m_exclusive))
             throw TableBusyError(QStringLiteral("数据表 %1 正在使用").arg(existing->m_name));
         return existing;
     }
@@ -340,6 +348,7 @@ std::shared_ptr<TableFile> TableFile::open(const QString &path, bool exclusive)
     t->m_openedAs = QFileInfo(path).absoluteFilePath();
     t->m_name = QFileInfo(path).fileName();
     t->m_exclusive = exclusive;
+    t->m_cutAt = cutAt;
     try {
         t->load();
     } catch (...) {
@@ -376,6 +385,13 @@ TableFile::~TableFile()
 
 void TableFile::unload()
 {
+    if (m_fd >= 0 && m_loaded && m_counted != m_rowCount) {
+        try {
+            countAppendedRows();
+        } catch (const EngineError &) {
+            // Left uncounted: the rows are an append that never finished.
+        }
+    }
     if (!m_path.isEmpty() && m_fd >= 0) {
         // What was remembered at the opening holds only while the files are
         // as they were then: a write since (here or by another program)
@@ -522,20 +538,18 @@ void TableFile::load(int lockedFd, const std::vector<bool> *knownDeleted)
         m_schema = schema;
         m_header = QByteArray(h, m_headerLength);
 
-        // Rows.  Rows beyond the header count are what an append that died
-        // before its header update leaves: they are read, with a warning.
-        // Rows missing against the header, or a row cut off, mean records
-        // are lost: the table is refused (or, when salvaging, noted).
+        // Rows.  The header's count says which rows exist.  Bytes past the
+        // counted rows are an append that never finished (a row with or
+        // without its end mark, a row cut off): no damage, they are not
+        // read and the next write drops them.  Rows missing against the
+        // count mean records are lost: the table is refused (or, when
+        // salvaging, noted).  Opened to be cut back, the table holds the
+        // rows asked for, and only those must be there.
         const qint64 body = size - m_headerLength;
         const qint64 fileRows = body / recLen;
         const qint64 rest = body % recLen;
-        qint64 rows = qMin<qint64>(fileRows, headerCount);
-        for (qint64 i = rows; i < fileRows; ++i) {
-            const char flag = h[m_headerLength + i * recLen];
-            if (flag != ' ' && flag != '*')
-                break;
-            rows = i + 1;
-        }
+        const qint64 wanted = m_cutAt >= 0 ? qint64(m_cutAt) : qint64(headerCount);
+        const qint64 rows = qMin<qint64>(fileRows, wanted);
         if (rows > 0x7FFFFFF0)
             throw damaged(QStringLiteral("记录太多"));
         auto fault = [&](const QString &why) {
@@ -543,38 +557,58 @@ void TableFile::load(int lockedFd, const std::vector<bool> *knownDeleted)
                 throw TableDamagedError(m_name, why);
             m_warnings << why;
         };
-        if (quint64(rows) < headerCount)
-            fault(QStringLiteral("文件头记有 %1 条记录，文件中只有 %2 条").arg(headerCount).arg(rows));
-        else if (quint64(rows) > headerCount)
-            m_warnings << QStringLiteral("数据表 %1：文件头记有 %2 条记录，文件中有 %3 条；已读入 %3 条")
-                              .arg(m_name)
-                              .arg(headerCount)
-                              .arg(rows);
-        const qint64 tail = size - m_headerLength - rows * recLen;
-        if (tail > 1 || (tail == 1 && h[size - 1] != 0x1A)) {
-            if (rows == fileRows && rest > 0)
-                fault(QStringLiteral("最后一条记录不完整（只有 %1 个字节，应为 %2 个）")
-                          .arg(h[size - 1] == 0x1A ? rest - 1 : rest)
-                          .arg(recLen));
-            else
-                fault(QStringLiteral("第 %1 条记录无效（首字节既不是空格也不是“*”）").arg(rows + 1));
+        if (rows < wanted) {
+            QString why = m_cutAt >= 0 ? QStringLiteral("保存前有 %1 条记录，文件中只有 %2 条")
+                                       : QStringLiteral("文件头记有 %1 条记录，文件中只有 %2 条");
+            why = why.arg(wanted).arg(rows);
+            if (rest > 0)
+                why += QStringLiteral("，其后的一条不完整（只有 %1 个字节，应为 %2 个）")
+                           .arg(h[size - 1] == 0x1A ? rest - 1 : rest)
+                           .arg(recLen);
+            fault(why);
         }
+        const qint64 tail = size - m_headerLength - rows * recLen;
+        m_tail = tail > 1 || (tail == 1 && h[size - 1] != 0x1A);
+        if (m_tail && m_cutAt < 0)
+            m_warnings << QStringLiteral(
+                              "数据表 %1：第 %2 条记录之后有一次未完成的追加留下的 %3 个字节，不是记录，下次写入时去掉")
+                              .arg(m_name)
+                              .arg(rows)
+                              .arg(tail);
         m_base = m_map + m_headerLength;
         m_baseRows = int(rows);
         m_rowCount = int(rows);
+        m_counted = int(qMin<qint64>(headerCount, rows));
 
+        // Nothing is written through a link: a rewrite would change a file
+        // outside the data folder, or one that somebody else also uses.
+        try {
+            refuseLinkedTable(m_openedAs, m_name, QStringLiteral("写入"));
+        } catch (const EngineError &e) {
+            m_readOnly = true;
+            m_linked = e.message();
+        }
         if (hasMemo) {
             const QString memoPath = memoPathFor(m_path);
-            if (!QFile::exists(memoPath))
+            if (!QFile::exists(memoPath)) {
+                const QFileInfo named(m_openedAs);
+                if (named.isSymLink())
+                    throw EngineError(
+                        QStringLiteral("数据表 %1 是指向 %2 的符号链接，链接所指的文件夹 %3 中没有它的备注文件 %4。\n"
+                                       "请把链接换成数据表文件本身，并把备注文件放在它旁边。")
+                            .arg(m_name, QDir::toNativeSeparators(named.symLinkTarget()),
+                                 QDir::toNativeSeparators(QFileInfo(memoPath).absolutePath()),
+                                 QFileInfo(memoPath).fileName()));
                 throw EngineError(
                     QStringLiteral("缺少数据表 %2 的备注文件 %1").arg(QFileInfo(memoPath).fileName(), m_name));
+            }
             m_memo = std::make_unique<MemoFile>();
             m_memo->tableName = m_name;
             m_memo->openFile(memoPath, m_readOnly, m_version == 0x8B);
         }
         prepareIndexes();
         std::vector<bool> recalled;
-        if (!knownDeleted && !m_salvage && recallChecked(recalled))
+        if (!knownDeleted && !m_salvage && m_cutAt < 0 && recallChecked(recalled))
             knownDeleted = &recalled; // read through earlier in this run, unchanged since
         if (knownDeleted && knownDeleted->size() == size_t(rows)) {
             // A table this process has just written or checked: its marks are known.
@@ -582,7 +616,7 @@ void TableFile::load(int lockedFd, const std::vector<bool> *knownDeleted)
             m_deletedCount = int(std::count(m_deleted.begin(), m_deleted.end(), true));
         } else {
             scanRows(fault);
-            if (!m_salvage)
+            if (!m_salvage && m_cutAt < 0)
                 rememberChecked();
         }
         m_loaded = true;
@@ -613,7 +647,8 @@ void TableFile::scanRows(const std::function<void(const QString &)> &fault)
     m_deleted.assign(size_t(m_rowCount), false);
     m_deletedCount = 0;
     const QString memoName = m_memo ? QFileInfo(m_memo->path).fileName() : QString();
-    if (m_memo && !m_memo->headerFault.isEmpty())
+    // A header naming blocks past the end is what a roll-back puts right.
+    if (m_memo && !m_memo->headerFault.isEmpty() && !(m_cutAt >= 0 && m_memo->headerAhead))
         fault(QStringLiteral("备注文件 %1：%2").arg(memoName, m_memo->headerFault));
     QVector<int> memoFields;
     for (int f = 0; m_memo && f < m_schema.count(); ++f)
@@ -755,6 +790,8 @@ Value TableFile::fieldValue(const char *record, int field) const
 
 void TableFile::ensureWritable() const
 {
+    if (!m_linked.isEmpty())
+        throw EngineError(m_linked);
     if (m_readOnly)
         throw EngineError(QStringLiteral("数据表 %1 是只读的").arg(m_name));
 }
@@ -814,6 +851,35 @@ void TableFile::writeHeaderCount()
     std::memcpy(m_header.data(), head, 8);
 }
 
+void TableFile::dropUncountedTail()
+{
+    if (!m_tail)
+        return;
+    const qint64 end = m_headerLength + qint64(m_rowCount) * m_schema.recordLength;
+    if (!truncateFd(m_fd, end))
+        throw EngineError(QStringLiteral("无法写入数据表 %1：%2").arg(m_name, sysError()));
+    m_dirty = true;
+    pwriteAll(end, "\x1A", 1);
+    m_tail = false;
+}
+
+// The rows appended since the header last counted, and their memo blocks,
+// are made durable first; only then does the count name them.
+void TableFile::countAppendedRows()
+{
+    if (isMemory())
+        return;
+    if (m_memo)
+        m_memo->commitBlocks();
+    if (m_counted == m_rowCount)
+        return;
+    ensureWritable();
+    if (syncFileData(m_fd) != 0)
+        throw EngineError(QStringLiteral("无法写入数据表 %1：%2").arg(m_name, sysError()));
+    writeHeaderCount();
+    m_counted = m_rowCount;
+}
+
 void TableFile::writeRow(int i, QByteArray record, const QHash<int, QByteArray> &memos)
 {
     Q_ASSERT(i >= 0 && i < m_rowCount && record.size() == m_schema.recordLength);
@@ -823,7 +889,11 @@ void TableFile::writeRow(int i, QByteArray record, const QHash<int, QByteArray> 
     // numbers it has).
     if (memos.isEmpty() && std::memcmp(row(i), record.constData(), size_t(record.size())) == 0)
         return;
+    if (!isMemory())
+        dropUncountedTail();
     encodeMemos(record, memos);
+    if (m_memo && !memos.isEmpty())
+        m_memo->commitBlocks();
     // Keys are read before the write: the mapped row may show the file's
     // new bytes as soon as they are written.
     bool rekey = false;
@@ -854,7 +924,7 @@ void TableFile::writeRow(int i, QByteArray record, const QHash<int, QByteArray> 
     ++m_dataGen;
 }
 
-int TableFile::appendRow(QByteArray record, const QHash<int, QByteArray> &memos)
+int TableFile::appendRow(QByteArray record, const QHash<int, QByteArray> &memos, bool countNow)
 {
     Q_ASSERT(record.size() == m_schema.recordLength);
     if (!isMemory())
@@ -863,6 +933,8 @@ int TableFile::appendRow(QByteArray record, const QHash<int, QByteArray> &memos)
         throw EngineError(QStringLiteral("数据表 %1 已满").arg(m_name));
     if (record.constData()[0] != ' ')
         record[0] = ' '; // (only then: writing would copy a shared buffer)
+    if (!isMemory())
+        dropUncountedTail();
     encodeMemos(record, memos);
     if (!isMemory()) {
         QByteArray out = record;
@@ -871,10 +943,14 @@ int TableFile::appendRow(QByteArray record, const QHash<int, QByteArray> &memos)
         try {
             pwriteAll(end, out.constData(), out.size());
         } catch (const EngineError &) {
-            // A write that died part way (a full disk) must not leave a cut
-            // row behind: the table would no longer open.  Put the end back.
-            const bool restored = ::ftruncate(m_fd, end) == 0 && ::pwrite(m_fd, "\x1A", 1, end) == 1;
-            Q_UNUSED(restored); // the error below is what the caller hears
+            // A write that died part way (a full disk) leaves no cut row
+            // behind: the end is put back.
+            try {
+                if (truncateFd(m_fd, end))
+                    writeAllFd(m_fd, end, "\x1A", 1, m_name);
+            } catch (const EngineError &) {
+                // The error below is what the caller hears; the cut row is not counted.
+            }
             throw;
         }
     }
@@ -883,8 +959,8 @@ int TableFile::appendRow(QByteArray record, const QHash<int, QByteArray> &memos)
     ++m_rowCount;
     if (m_indexesBuilt)
         indexRow(row(m_rowCount - 1), m_rowCount - 1);
-    if (!isMemory())
-        writeHeaderCount();
+    if (countNow)
+        countAppendedRows();
     ++m_dataGen;
     ++m_memberGen;
     return m_rowCount - 1;
@@ -896,8 +972,10 @@ void TableFile::setDeleted(int i, bool deleted)
     if (!isMemory())
         ensureWritable();
     const char flag = deleted ? '*' : ' ';
-    if (!isMemory())
+    if (!isMemory()) {
+        dropUncountedTail();
         pwriteAll(m_headerLength + qint64(i) * m_schema.recordLength, &flag, 1);
+    }
     mutableRow(i)[0] = flag;
     setDeletedMark(i, deleted);
     ++m_dataGen;
@@ -922,12 +1000,58 @@ void TableFile::setDeletedMark(int i, bool deleted)
 
 void TableFile::sync()
 {
+    countAppendedRows();
     if (m_fd >= 0 && m_dirty) {
         syncFileData(m_fd);
         if (m_memo)
             syncFileData(m_memo->fd);
         m_dirty = false;
     }
+}
+
+TableFile::Extent TableFile::extent() const
+{
+    Extent e;
+    e.rows = m_rowCount;
+    e.memoLength = m_memo ? qint64(m_memo->fileSize()) : -1;
+    return e;
+}
+
+void TableFile::cutTo(const Extent &e)
+{
+    if (isMemory())
+        return;
+    ensureWritable();
+    if (e.rows > m_rowCount)
+        throw EngineError(
+            QStringLiteral("数据表 %1 中只有 %2 条记录，比保存前的 %3 条还少").arg(m_name).arg(m_rowCount).arg(e.rows));
+    const int recLen = m_schema.recordLength;
+    const qint64 end = m_headerLength + qint64(e.rows) * recLen;
+    if (!truncateFd(m_fd, end))
+        throw EngineError(QStringLiteral("无法写入数据表 %1：%2").arg(m_name, sysError()));
+    m_dirty = true;
+    pwriteAll(end, "\x1A", 1);
+    m_tail = false;
+    if (e.rows < m_rowCount) {
+        if (e.rows <= m_baseRows) {
+            m_extra.clear();
+            m_baseRows = e.rows;
+        } else {
+            m_extra.truncate(qsizetype(e.rows - m_baseRows) * recLen);
+        }
+        m_deletedCount -= int(std::count(m_deleted.begin() + e.rows, m_deleted.end(), true));
+        m_deleted.resize(size_t(e.rows));
+        m_rowCount = e.rows;
+        for (const auto &idx : m_indexes)
+            idx->clear();
+        m_indexesBuilt = false;
+        ++m_dataGen;
+        ++m_memberGen;
+    }
+    writeHeaderCount();
+    m_counted = m_rowCount;
+    if (m_memo && e.memoLength >= 0)
+        m_memo->cutTo(quint64(e.memoLength));
 }
 
 void TableFile::releaseRows(int first, int end) const
@@ -1012,10 +1136,9 @@ void TableFile::createFile(const QString &path, const QVector<FieldDef> &fields,
         MemoFile::createEmpty(fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".dbt"),
                               false);
     }
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throw EngineError(QStringLiteral("无法创建数据表 %1：%2").arg(path, f.errorString()));
-    f.write(out);
+    QString why;
+    if (!writeNewFile(path, out, false, false, &why))
+        throw EngineError(QStringLiteral("无法创建数据表 %1：%2").arg(path, why));
 }
 
 } // namespace db

@@ -19,8 +19,13 @@ constexpr unsigned char kLanguageDriverGbk = 0x7A;
 
 // One dBASE table file held in memory and shared by every cursor on it, so a
 // post through one cursor is seen by all.  A post writes its row to the file
-// at once; an append writes the row and the end mark, then the header count.
-// An in-memory table (no file) serves as the store of query results.
+// at once.  The header's count says which rows exist: an append writes the
+// row, its memo blocks and the end mark, syncs them, and only then counts the
+// row, so a power cut never leaves a count ahead of its rows; bytes past the
+// counted rows are an append that never finished, not read, and dropped by
+// the next write.  A table or memo file that is a symbolic link is only read:
+// nothing is ever written through a link.  An in-memory table (no file)
+// serves as the store of query results.
 class TableFile {
 public:
     ~TableFile();
@@ -44,6 +49,8 @@ public:
     const Schema &schema() const { return m_schema; }
     bool isMemory() const { return m_path.isEmpty(); }
     bool isExclusive() const { return m_exclusive; }
+    // Read only: the file cannot be written by this user, or it (or its memo
+    // file) is a symbolic link; every write says which.
     bool isReadOnly() const { return m_readOnly; }
     unsigned char version() const { return m_version; }
     unsigned char languageDriver() const { return m_langDriver; }
@@ -69,14 +76,38 @@ public:
 
     // Writing.  `memos` maps memo field indexes to their new GBK text (empty
     // text clears the memo); the record buffer's memo pointers are set here.
+    // New memo blocks are on the disk before a row points to them.
     void writeRow(int i, QByteArray record, const QHash<int, QByteArray> &memos);
-    int appendRow(QByteArray record, const QHash<int, QByteArray> &memos);
+    // With `countNow` false the appended row is counted at the next sync():
+    // a record operation appending many rows under its journal counts them
+    // at once.  Until then a kill or a power cut leaves it uncounted.
+    int appendRow(QByteArray record, const QHash<int, QByteArray> &memos, bool countNow = true);
     void setDeleted(int i, bool deleted);
     // Room for `rows` more appended rows, so filling a copy row by row does
     // not move what is there again and again.
     void reserveRows(int rows);
-    // Forces what was written to disk (one sync for a whole user operation).
+    // Forces what was written to disk (one sync for a whole user operation)
+    // and counts the rows appended uncounted, once they are there.
     void sync();
+
+    // What a table holds, as a record operation finds it before its first
+    // write: its rows and the length of its memo file (-1 without one).
+    struct Extent {
+        int rows = 0;
+        qint64 memoLength = -1;
+    };
+    // The extent now (rows appended uncounted included: sync() first for
+    // an extent a power cut keeps).
+    Extent extent() const;
+    // Opens a table to put it back to `rows` rows (a roll-back): whatever
+    // lies past them (rows cut off or missing against a count ahead of them,
+    // memo blocks lost past the memo file's end) is not read or judged, as it
+    // is about to be cut; the rows before are checked as any opening checks
+    // them.  A table this program holds open is returned as it is.
+    static std::shared_ptr<TableFile> openToCut(const QString &path, int rows);
+    // Cuts the table back to `e`: its rows past e.rows and its memo file past
+    // e.memoLength go, the count and end mark are written.  Not synced.
+    void cutTo(const Extent &e);
     // Lets go of the memory holding rows [first, end) as read from the file:
     // they are read again when next touched.  A walk over a large table
     // calls it behind itself so the table is not kept in memory.
@@ -135,6 +166,7 @@ public:
 
 private:
     TableFile();
+    static std::shared_ptr<TableFile> openStore(const QString &path, bool exclusive, int cutAt);
     void load(int lockedFd = -1, const std::vector<bool> *knownDeleted = nullptr);
     int openLocked();
     void scanRows(const std::function<void(const QString &)> &fault);
@@ -154,6 +186,8 @@ private:
     QByteArray encodeMemos(QByteArray &record, const QHash<int, QByteArray> &memos);
     void pwriteAll(qint64 offset, const char *data, qsizetype size);
     void writeHeaderCount();
+    void dropUncountedTail();
+    void countAppendedRows();
     char *mutableRow(int i);
 
     friend class Registry;
@@ -183,14 +217,15 @@ private:
     quint64 m_memberGen = 1;
     bool m_dirty = false;
     bool m_salvage = false; // opened for a repair: damage is noted, not refused
+    int m_cutAt = -1;       // opened to be cut back to this many rows
+    int m_counted = 0;      // rows the file's header counts
+    bool m_tail = false;    // bytes past the counted rows and their end mark
+    QString m_linked;       // why the table is not written: a link (the message)
+    int m_memosDropped = 0; // by a repair: memos that were not text
     bool m_loaded = false;  // rows and marks in memory match the file
     mutable std::vector<std::unique_ptr<KeyIndex>> m_indexes;
     mutable bool m_indexesBuilt = false;
 };
-
-// fsync and fdatasync, unless syncing is switched off (setSyncEnabled).
-int syncFile(int fd);
-int syncFileData(int fd);
 
 // Resolves a file name inside a folder without regard to letter case.  An
 // exact match wins; two names differing only in case are an error.  Returns

@@ -43,14 +43,14 @@ void recoverInterruptedPack(const QString &path)
     const QString mark = path + QStringLiteral(".pack-commit");
     if (QFile::exists(mark)) {
         if (QFile::exists(memoTmp))
-            ::rename(QFile::encodeName(memoTmp).constData(), QFile::encodeName(memoPath).constData());
+            renameFile(memoTmp, memoPath);
         if (QFile::exists(dbfTmp))
-            ::rename(QFile::encodeName(dbfTmp).constData(), QFile::encodeName(path).constData());
+            renameFile(dbfTmp, path);
         syncDir(QFileInfo(path).absolutePath());
-        QFile::remove(mark);
+        removeFile(mark);
     } else {
-        QFile::remove(dbfTmp);
-        QFile::remove(memoTmp);
+        removeFile(dbfTmp);
+        removeFile(memoTmp);
     }
 }
 
@@ -74,10 +74,10 @@ bool TableFile::pack()
         return false;
     if (!m_exclusive)
         throw EngineError(QStringLiteral("数据表 %1 必须独占打开才能整理").arg(m_name));
-    ensureWritable();
     if (!hasDeletedRows())
         return false;
     refuseLinkedTable(m_openedAs, m_name, QStringLiteral("整理"));
+    ensureWritable();
     packRows(false);
     return true;
 }
@@ -99,6 +99,9 @@ QStringList TableFile::repair(const QString &path)
         t->ensureWritable();
         t->m_salvage = false;
         t->packRows(true);
+        if (t->m_memosDropped > 0)
+            faults << QStringLiteral("%1 条备注不是文字（不是 GBK 文字，或含有零字节、控制字符），已经删去")
+                          .arg(t->m_memosDropped);
         t->m_path.clear(); // never registered
         return faults;
     } catch (...) {
@@ -118,10 +121,10 @@ bool TableFile::packRows(bool repairing)
     const QString memoPath = m_memo ? m_memo->path : QString();
     const QString memoTmp = memoPath + QStringLiteral(".pack-new");
     const QString mark = m_path + QStringLiteral(".pack-commit");
-    QFile::remove(dbfTmp);
-    QFile::remove(mark);
+    removeFile(dbfTmp);
+    removeFile(mark);
     if (m_memo)
-        QFile::remove(memoTmp);
+        removeFile(memoTmp);
 
     const int recLen = m_schema.recordLength;
     std::unique_ptr<MemoFile> newMemo;
@@ -135,7 +138,7 @@ bool TableFile::packRows(bool repairing)
     }
     // The packed rows go out in pieces of a few megabytes; writeback of each
     // piece starts at once so the final sync has little left to wait for.
-    const int fd = ::open(QFile::encodeName(dbfTmp).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = db::createFile(dbfTmp, false);
     if (fd < 0)
         throw EngineError(QStringLiteral("无法整理数据表 %1：%2").arg(m_name, sysError()));
     struct Cleanup {
@@ -147,9 +150,9 @@ bool TableFile::packRows(bool repairing)
             if (fd >= 0)
                 ::close(fd);
             if (!done) {
-                QFile::remove(dbf);
+                removeFile(dbf);
                 if (!memo.isEmpty())
-                    QFile::remove(memo);
+                    removeFile(memo);
             }
         }
     } cleanup{fd, dbfTmp, m_memo ? memoTmp : QString()};
@@ -209,8 +212,10 @@ bool TableFile::packRows(bool repairing)
         for (const auto &[old, f] : memoCells) {
             const FieldDef &field = m_schema.fields[f];
             QByteArrayView text = m_memo->view(old, scratch);
-            if (repairing)
-                text = readableMemoPart(text);
+            if (repairing && !text.isEmpty() && !repairKeepsMemo(text)) {
+                text = QByteArrayView();
+                ++m_memosDropped;
+            }
             quint32 block = 0;
             if (m_memo->map && text.data() >= m_memo->map && text.data() < m_memo->map + m_memo->mapSize) {
                 const quint64 off = quint64(text.data() - m_memo->map);
@@ -297,28 +302,28 @@ bool TableFile::packRows(bool repairing)
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
         throw EngineError(QStringLiteral("无法整理数据表 %1：%2").arg(m_name, sysError()));
     step(2);
+    // The packed copies are in the folder for good before the commit mark
+    // can be: a mark that outlives a power cut finds both of them.
     const QString folder = QFileInfo(m_path).absolutePath();
-    {
-        QFile m(mark);
-        if (!m.open(QIODevice::WriteOnly))
-            throw EngineError(QStringLiteral("无法整理数据表 %1：%2").arg(m_name, m.errorString()));
-        m.write("packed copy complete\n");
-        m.flush();
-        syncFile(m.handle());
-    }
+    syncDir(folder);
+    QString why;
+    if (!writeNewFile(mark, "packed copy complete\n", true, true, &why))
+        throw EngineError(QStringLiteral("无法整理数据表 %1：%2").arg(m_name, why));
     syncDir(folder);
     cleanup.done = true; // from here on the commit mark completes the pack
     step(3);
-    if (m_memo && ::rename(QFile::encodeName(memoTmp).constData(), QFile::encodeName(memoPath).constData()) != 0)
+    if (m_memo && !renameFile(memoTmp, memoPath))
         throw EngineError(QStringLiteral("无法整理数据表 %1：%2").arg(m_name, sysError()));
     step(4);
-    if (::rename(QFile::encodeName(dbfTmp).constData(), QFile::encodeName(m_path).constData()) != 0)
+    if (!renameFile(dbfTmp, m_path))
         throw EngineError(QStringLiteral("无法整理数据表 %1：%2").arg(m_name, sysError()));
     syncDir(folder);
-    QFile::remove(mark);
+    removeFile(mark);
     step(5);
-    // Go on with the packed file and its lock; the old file's lock goes with it.
+    // Go on with the packed file and its lock; the old file's lock goes with
+    // it, and so do rows appended uncounted: the packed file counts them.
     cleanup.fd = -1;
+    m_counted = m_rowCount;
     unload();
     m_warnings.clear();
     load(fd, repairing ? nullptr : &keptDeleted);

@@ -86,6 +86,7 @@ private:
     struct Planned;
     bool planRecord(Saving &s, int stagingRow, bool overwrite, Planned &p);
     void finishRecord(Saving &s, Planned &p, bool overwrite, QList<QPair<db::TableFile *, int>> &deletes);
+    QList<int> poolRowsMerged(const Saving &s, const Planned &p) const;
     void mergePersons(Saving &s, const Planned &p);
     void saveBatch(Saving &s, const QList<int> &stagingRows, bool overwrite);
     void runSave(bool overwrite);

@@ -1,10 +1,11 @@
 // Saving the staged records into the record tables under new keys.
 //
 // The records go in batches.  Each batch runs under one record journal: the
-// rows it appends to the record tables, the rows of the records it replaces
-// and the staged rows it takes are named (and synced) before they are
-// touched, so a kill leaves every staged record either saved whole, with its
-// staged copy gone, or still staged and not saved at all.  Only the rows that
+// record tables it appends to, the rows of the records it replaces, the
+// staged rows it takes and the person pool rows it merges into are named (and
+// synced) before they are touched, so a kill or a power cut leaves every
+// staged record either saved whole, with its staged copy gone and its persons
+// in the pool, or still staged and not saved at all.  Only the rows that
 // concern the staged records are looked up in the record tables, each table
 // walked once, so the memory a save takes does not grow with them.
 
@@ -139,14 +140,38 @@ void Importer::finishRecord(Saving &s, Planned &p, bool overwrite, QList<QPair<d
     deletes.append({&s.staged->record(), p.stagingRow});
 }
 
-void Importer::mergePersons(Saving &s, const Planned &p)
+namespace {
+
+db::TableFile &stagedPersons(const data::RecordTables &staged)
 {
-    // Every person also goes to the pool, merged by name.
     int persons = 0;
     for (const SubTable &sub : data::subTables())
         if (isPersons(sub))
             persons = subIndex(&sub);
-    db::TableFile &from = s.staged->sub(persons);
+    return staged.sub(persons);
+}
+
+} // namespace
+
+QList<int> Importer::poolRowsMerged(const Saving &s, const Planned &p) const
+{
+    // The pool rows there now that a person of the record overwrites (a
+    // name with exactly one of them).
+    const db::TableFile &from = stagedPersons(*s.staged);
+    const int personName = col(from, "ITEM_180");
+    QList<int> rows;
+    for (int pr : p.personRows) {
+        const QList<int> known = s.poolByName.value(trimmedText(from, pr, personName));
+        if (known.size() == 1)
+            rows << known.first();
+    }
+    return rows;
+}
+
+void Importer::mergePersons(Saving &s, const Planned &p)
+{
+    // Every person also goes to the pool, merged by name.
+    db::TableFile &from = stagedPersons(*s.staged);
     const int personName = col(from, "ITEM_180");
     for (int pr : p.personRows) {
         const QByteArray person = trimmedText(from, pr, personName);
@@ -156,7 +181,7 @@ void Importer::mergePersons(Saving &s, const Planned &p)
         PreparedRow row = copyRow(from, pr, *s.pool);
         setText(*s.pool, row, QStringLiteral("ITEM_180"), person);
         if (known.isEmpty())
-            known << s.pool->appendRow(row.record, row.memos);
+            known << s.pool->appendRow(row.record, row.memos, false);
         else
             s.pool->writeRow(known.first(), row.record, row.memos);
     }
@@ -177,6 +202,7 @@ void Importer::saveBatch(Saving &s, const QList<int> &stagingRows, bool overwrit
         journal.appendsTo(*t);
     for (db::TableFile *t : s.staged->all())
         journal.appendsTo(*t); // nothing is appended there: named so they are synced with the rest
+    journal.appendsTo(*s.pool);
     journal.begin();
 
     // The new rows of every record first, each record all or none.
@@ -188,26 +214,32 @@ void Importer::saveBatch(Saving &s, const QList<int> &stagingRows, bool overwrit
                              kNote);
         }
     }
-    // Then what they replace and their staged copies, named in the journal
-    // before any of them goes.
+    // Then what they replace, their staged copies and the pool rows their
+    // persons overwrite, named in the journal before any of them changes.
     QList<QPair<db::TableFile *, int>> deletes;
+    QList<int> poolRows;
     for (Planned &p : plans) {
-        if (!p.written.isEmpty())
+        if (!p.written.isEmpty()) {
             finishRecord(s, p, overwrite, deletes);
+            for (int r : poolRowsMerged(s, p))
+                if (!poolRows.contains(r))
+                    poolRows << r;
+        }
     }
-    if (!deletes.isEmpty()) {
+    if (!deletes.isEmpty() || !poolRows.isEmpty()) {
         for (const auto &[table, row] : std::as_const(deletes))
             journal.deletes(*table, row);
+        for (int r : std::as_const(poolRows))
+            journal.rewrites(*s.pool, r);
         journal.begin();
         for (const auto &[table, row] : std::as_const(deletes))
             data::deleteRows(*table, {row});
     }
-    journal.finish();
     for (const Planned &p : std::as_const(plans)) {
         if (!p.written.isEmpty())
             mergePersons(s, p);
     }
-    s.pool->sync();
+    journal.finish();
 }
 
 void Importer::runSave(bool overwrite)

@@ -232,6 +232,11 @@ void TMainForm::RenumberList()
 {
     BulkListWork bulk(this);
     db::Query &q = DM->Qrykjcg;
+    // The numbers only show the list's order: a record table that is not to
+    // be written (a link, a file this user cannot write) keeps the numbers
+    // it holds.
+    if (q.isActive() && !q.isWritable())
+        return;
     DBGrid1->setDataSource(&DM->DS_null);
     q.first();
     const int n = q.recordCount();

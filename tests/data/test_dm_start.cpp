@@ -2,6 +2,7 @@
 // table stops it before anything is packed, the readable rows are kept only
 // through a copy and a repair, and a pack that fails is noted, not fatal.
 #include "data/dm.h"
+#include "data/records.h"
 #include "data/schema.h"
 #include "data/tablerepair.h"
 #include "db/database.h"
@@ -73,6 +74,46 @@ protected:
     int rowsIn(const QString &table)
     {
         return db::TableFile::open(db::resolveTablePath(data, table), false)->rowCount();
+    }
+    // Runs `start` with the data folder read-only (its files stay writable)
+    // in a child process that has given root up (root writes anywhere);
+    // returns what it reported, or "stopped: " and the error that ended it.
+    QByteArray inReadOnlyFolder(const std::function<QByteArray()> &start)
+    {
+        const auto folderMode = QFile::permissions(data);
+        QFile::setPermissions(tmp.path(), QFile::permissions(tmp.path()) | QFile::ExeOther | QFile::ReadOther);
+        for (const QString &f : QDir(data).entryList(QDir::Files))
+            QFile::setPermissions(data + u'/' + f,
+                                  QFile::permissions(data + u'/' + f) | QFile::WriteOther | QFile::ReadOther);
+        QFile::setPermissions(data, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                                        | QFile::ReadOther | QFile::ExeOther);
+        int out[2];
+        EXPECT_EQ(::pipe(out), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(out[0]);
+            QByteArray report;
+            if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(2);
+            try {
+                report = start();
+            } catch (const db::EngineError &e) {
+                report = "stopped: " + e.message().toUtf8();
+            }
+            const bool written = ::write(out[1], report.constData(), size_t(report.size())) == report.size();
+            ::_exit(written ? 0 : 3);
+        }
+        ::close(out[1]);
+        QByteArray report;
+        char buf[4096];
+        for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;)
+            report.append(buf, n);
+        ::close(out[0]);
+        int status = 0;
+        EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+        QFile::setPermissions(data, folderMode);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        return report;
     }
 };
 
@@ -230,7 +271,7 @@ TEST_F(DataModuleStart, AnyFaultOfALaterTableStopsTheStartBeforeAnythingIsPacked
     }
 }
 
-TEST_F(DataModuleStart, GarbageMemoBlocksBehindASoundHeaderStopTheStartAndARepairKeepsTheReadableText)
+TEST_F(DataModuleStart, GarbageMemoBlocksBehindASoundHeaderStopTheStartAndARepairDropsWhatIsNotText)
 {
     addRows(QStringLiteral("kjcg"), QStringLiteral("ITEM_3"), 6, 2, QStringLiteral("ITEM_13"));
     const QString memo = file(QStringLiteral("kjcg.dbt"));
@@ -253,15 +294,19 @@ TEST_F(DataModuleStart, GarbageMemoBlocksBehindASoundHeaderStopTheStartAndARepai
     EXPECT_EQ(bytes(memo), damaged) << "nothing was packed";
     EXPECT_EQ(bytes(file(QStringLiteral("kjcg.DBF"))), table);
 
+    // A readable head followed by garbage is no text of the user's either:
+    // the whole memo goes, and the message counts what went (the memos of
+    // the deleted rows, which the repair keeps, too).
     const TableRepairResult r = keepReadableRows(data, QStringLiteral("kjcg.DBF"));
     ASSERT_GE(r.mended.size(), 4) << qPrintable(r.mended.join(u'\n'));
     EXPECT_TRUE(r.mended[0].startsWith(QStringLiteral("第 1 条记录：备注字段 ITEM_13"))) << qPrintable(r.mended[0]);
+    EXPECT_TRUE(r.mended.last().startsWith(QStringLiteral("6 条备注不是文字"))) << qPrintable(r.mended.last());
     EXPECT_EQ(bytes(db::resolveFileName(r.backupFolder, QStringLiteral("kjcg.dbt"))), damaged);
     DM = new TDM(data);
     QStringList memos;
     for (DM->Tblkjcg.first(); !DM->Tblkjcg.eof(); DM->Tblkjcg.next())
         memos << DM->Tblkjcg.fieldByName(QStringLiteral("ITEM_13")).asString();
-    EXPECT_EQ(memos, QStringList({QString::fromUtf8(readable), QString(), QString(), QString()}));
+    EXPECT_EQ(memos, QStringList({QString(), QString(), QString(), QString()}));
     QDir(r.backupFolder).removeRecursively();
 }
 
@@ -332,49 +377,79 @@ TEST_F(DataModuleStart, PackInAFolderThatCannotBeWrittenIsNotedAndTheStartGoesOn
     addRows(QStringLiteral("kjcg"), QStringLiteral("ITEM_3"), 5, 2, QStringLiteral("ITEM_13"));
     const QString kjcg = file(QStringLiteral("kjcg.DBF"));
     const QByteArray before = bytes(kjcg);
-    // The folder is read-only, its files are not.  Root writes anywhere, so
-    // the start runs in a child process that has given root up.
-    const auto folderMode = QFile::permissions(data);
-    QFile::setPermissions(tmp.path(), QFile::permissions(tmp.path()) | QFile::ExeOther | QFile::ReadOther);
-    for (const QString &f : QDir(data).entryList(QDir::Files))
-        QFile::setPermissions(data + u'/' + f,
-                              QFile::permissions(data + u'/' + f) | QFile::WriteOther | QFile::ReadOther);
-    QFile::setPermissions(data, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
-                                    | QFile::ReadOther | QFile::ExeOther);
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(out[0]);
-        QByteArray report;
-        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(2);
-        try {
-            DM = new TDM(data);
-            report = DM->PackFailures.join(u'\n').toUtf8() + "\n" + QByteArray::number(DM->Tblkjcg.recordCount());
-        } catch (const db::EngineError &e) {
-            report = "stopped: " + e.message().toUtf8();
-        }
-        const bool written = ::write(out[1], report.constData(), size_t(report.size())) == report.size();
-        ::_exit(written ? 0 : 3);
-    }
-    ::close(out[1]);
-    QByteArray report;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;)
-        report.append(buf, n);
-    ::close(out[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    QFile::setPermissions(data, folderMode);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const QByteArray report = inReadOnlyFolder([&] {
+        DM = new TDM(data);
+        return DM->PackFailures.join(u'\n').toUtf8() + "\n" + QByteArray::number(DM->Tblkjcg.recordCount());
+    });
     const QStringList lines = QString::fromUtf8(report).split(u'\n');
     ASSERT_EQ(lines.size(), 2) << report.constData();
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("kjcg.DBF: "))) << report.constData();
     EXPECT_TRUE(lines[0].contains(QStringLiteral("Permission denied"))) << report.constData();
     EXPECT_EQ(lines[1], QStringLiteral("3")) << "the start went on with the live rows";
     EXPECT_EQ(bytes(kjcg), before) << "the unpacked table is whole";
+}
+
+TEST_F(DataModuleStart, AJournalInAFolderThatCannotBeWrittenIsPutBackAndSaidOnce)
+{
+    addRows(QStringLiteral("kjcg"), QStringLiteral("ITEM_3"), 2, 0);
+    // A re-dating killed after its write: the journal and the changed row.
+    const QString journalPath = data::recordJournalPath(data);
+    QByteArray journal;
+    {
+        const data::RecordTables tables(data, data::Store::Main);
+        data::RecordJournal j(data);
+        j.rewrites(tables.record(), 0);
+        j.begin();
+        QFile f(journalPath);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        journal = f.readAll();
+        j.finish();
+        QByteArray row(tables.record().row(0), tables.record().schema().recordLength);
+        data::RowText(tables.record(), row).set(QStringLiteral("ITEM_3"), QStringLiteral("改后"));
+        tables.record().writeRow(0, row, {});
+        tables.record().sync();
+    }
+    write(journalPath, journal);
+    const QByteArray report = inReadOnlyFolder([&] {
+        auto firstName = [] {
+            DM->Tblkjcg.first();
+            return DM->Tblkjcg.fieldByName(QStringLiteral("ITEM_3")).asString().toUtf8();
+        };
+        // The first start puts the row back and says so; then the user saves
+        // a change, and the next start must keep it.
+        DM = new TDM(data);
+        QByteArray said = DM->StartNotes.join(u'|').toUtf8() + "\n" + firstName() + "\n";
+        DM->Tblkjcg.edit();
+        DM->Tblkjcg.fieldByName(QStringLiteral("ITEM_3")).setAsString(QStringLiteral("后来的修改"));
+        DM->Tblkjcg.post();
+        DM->Tblkjcg.flush();
+        delete DM;
+        DM = new TDM(data);
+        return said + DM->StartNotes.join(u'|').toUtf8() + "\n" + firstName();
+    });
+    const QStringList lines = QString::fromUtf8(report).split(u'\n');
+    ASSERT_EQ(lines.size(), 4) << report.constData();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("已经恢复原样"))) << report.constData();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("写入权限"))) << "says what to do: " << report.constData();
+    EXPECT_EQ(lines[1], QStringLiteral("第1项")) << "the row is put back";
+    EXPECT_EQ(lines[2], QString()) << "said once: " << report.constData();
+    EXPECT_EQ(lines[3], QStringLiteral("后来的修改")) << "the journal is not applied again over a later save";
+}
+
+TEST_F(DataModuleStart, AMemoFileBesideATableThatIsALinkIsNamedWithTheLink)
+{
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("kjcg.DBF"));
+    ASSERT_TRUE(QFile::rename(file(QStringLiteral("kjcg.DBF")), target));
+    ASSERT_TRUE(QFile::link(target, data + QStringLiteral("/kjcg.DBF")));
+    try {
+        DM = new TDM(data);
+        FAIL() << "the table's memo file is not beside it";
+    } catch (const db::EngineError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("符号链接"))) << qPrintable(e.message());
+        EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(target))) << qPrintable(e.message());
+        EXPECT_TRUE(e.message().contains(QStringLiteral("kjcg.dbt"))) << qPrintable(e.message());
+    }
 }
 
 } // namespace

@@ -250,7 +250,7 @@ TEST_F(RecordsTest, JournalLeftByAKillPutsEveryNamedRowBack)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(journal);
     f.close();
-    EXPECT_TRUE(data::recoverRecordJournal(folder));
+    EXPECT_TRUE(data::recoverRecordJournal(folder).rolledBack);
     EXPECT_EQ(everything(data::Store::Main), before);
     EXPECT_FALSE(QFile::exists(data::recordJournalPath(folder)));
 
@@ -258,8 +258,100 @@ TEST_F(RecordsTest, JournalLeftByAKillPutsEveryNamedRowBack)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(journal.left(journal.size() - 4));
     f.close();
-    EXPECT_FALSE(data::recoverRecordJournal(folder));
+    EXPECT_FALSE(data::recoverRecordJournal(folder).rolledBack);
     EXPECT_FALSE(QFile::exists(data::recordJournalPath(folder)));
+}
+
+TEST_F(RecordsTest, JournalCutsBackWhateverAKillOrAPowerCutLeftPastTheRowsItNoted)
+{
+    record(data::Store::Main, u"2009000001"_s, u"."_s, u"甲"_s);
+    const QStringList before = everything(data::Store::Main);
+    const QString kjcg = db::resolveFileName(folder, u"kjcg.DBF"_s), memo = db::resolveFileName(folder, u"kjcg.dbt"_s);
+    auto bytes = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    auto write = [](const QString &path, const QByteArray &b) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(b);
+    };
+    const QByteArray kjcgBefore = bytes(kjcg), memoBefore = bytes(memo);
+
+    // Two records appended under a journal, counted, and the journal still
+    // there: the files as a save leaves them just before it would end.
+    QByteArray journal;
+    {
+        const data::RecordTables tables(folder, data::Store::Main);
+        data::RecordJournal j(folder);
+        for (db::TableFile *t : tables.all())
+            j.appendsTo(*t);
+        j.begin();
+        QList<data::Append> rows;
+        for (const char *key : {"2009000002", "2009000003"}) {
+            QByteArray rec = db::blankRecord(tables.record().schema());
+            data::RowText row(tables.record(), rec);
+            row.set(u"ITEM_4"_s, QString::fromLatin1(key));
+            row.set(u"ITEM_DQDM"_s, u"."_s);
+            const int summary = tables.record().schema().indexOf(u"ITEM_13"_s);
+            rows.append({&tables.record(), {rec, {{summary, QByteArray(3000, 'x')}}}});
+            QByteArray sub = db::blankRecord(tables.sub(1).schema());
+            data::RowText(tables.sub(1), sub).set(u"ITEM_4"_s, QString::fromLatin1(key));
+            data::RowText(tables.sub(1), sub).set(u"ITEM_DQDM"_s, u"."_s);
+            rows.append({&tables.sub(1), {sub, {}}});
+        }
+        data::appendRows(rows);
+        for (db::TableFile *t : tables.all())
+            t->sync();
+        QFile f(data::recordJournalPath(folder));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        journal = f.readAll();
+        j.finish();
+    }
+    const QByteArray kjcgAfter = bytes(kjcg), memoAfter = bytes(memo);
+    const int headerLength = uchar(kjcgAfter[8]) | uchar(kjcgAfter[9]) << 8;
+    const int recLen = uchar(kjcgAfter[10]) | uchar(kjcgAfter[11]) << 8;
+    ASSERT_GT(recLen, 2000);
+    ASSERT_GT(memoAfter.size(), memoBefore.size());
+    // The file cut at the last page boundary inside the new rows (as a kill
+    // inside their write leaves it), the count ahead of them.
+    const int cutAt = (headerLength + 3 * recLen - 1) / 4096 * 4096;
+    ASSERT_GT(cutAt, headerLength + recLen);
+    ASSERT_NE((cutAt - headerLength) % recLen, 0) << "the cut falls inside a row";
+    struct Case {
+        const char *name;
+        QByteArray table, memo;
+    };
+    const Case cases[] = {
+        {"a row cut inside its write", kjcgAfter.left(cutAt), memoAfter},
+        {"the count survived, the rows were lost", kjcgAfter.left(8) + kjcgBefore.mid(8), memoAfter},
+        {"a memo block lost behind the header that names it", kjcgAfter, memoAfter.left(memoBefore.size())},
+        {"the rows whole, their count lost", kjcgBefore.left(8) + kjcgAfter.mid(8), memoAfter},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        write(kjcg, c.table);
+        write(memo, c.memo);
+        write(data::recordJournalPath(folder), journal);
+        ASSERT_TRUE(data::recoverRecordJournal(folder).rolledBack);
+        EXPECT_EQ(everything(data::Store::Main), before);
+        EXPECT_EQ(bytes(kjcg).size(), kjcgBefore.size()) << "cut to the rows it had";
+        EXPECT_EQ(bytes(memo).size(), memoBefore.size()) << "and to the memo blocks it had";
+        EXPECT_FALSE(QFile::exists(data::recordJournalPath(folder)));
+    }
+
+    // Rows the journal noted are missing: that is damage, refused by name,
+    // and the journal stays for the next try.
+    write(kjcg, kjcgBefore.left(headerLength + recLen / 2));
+    write(data::recordJournalPath(folder), journal);
+    try {
+        data::recoverRecordJournal(folder);
+        ADD_FAILURE() << "the roll-back cannot put back a row that is gone";
+    } catch (const db::EngineError &e) {
+        EXPECT_TRUE(e.message().contains(u"kjcg.DBF"_s)) << qPrintable(e.message());
+        EXPECT_TRUE(e.message().contains(u"保存前有 1 条记录，文件中只有 0 条"_s)) << qPrintable(e.message());
+    }
+    EXPECT_TRUE(QFile::exists(data::recordJournalPath(folder)));
 }
 
 TEST_F(RecordsTest, FailedDeleteOrRekeyLeavesNoJournalAndTheRecordWhole)

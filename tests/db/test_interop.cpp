@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include <random>
+
 using namespace db;
 using namespace dbtest;
 
@@ -167,6 +169,51 @@ print(json.dumps([r['NOTE'] for r in t]))
         EXPECT_EQ(notes[0].toString(), kLongMemo);
         EXPECT_EQ(notes[1].toString(), QStringLiteral("补充的备注"));
     }
+}
+
+TEST_F(InteropTest, ARepairedTableReadsBackWithAStrictGbkDecoder)
+{
+    const QString python = pythonWith("dbfread");
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3 with dbfread is not installed";
+
+    // Forty memos, then a memo file full of garbage but for the first memo
+    // and a second one that has the form of GBK but a character GBK lacks.
+    create("kjcg.dbf", {fld("NAME", 'C', 20), fld("NOTE", 'M')});
+    QVector<QStringList> rows;
+    for (int i = 0; i < 40; ++i)
+        rows << QStringList{QStringLiteral("第%1项").arg(i), QStringLiteral("第%1条备注").arg(i)};
+    fill("kjcg", {"NAME", "NOTE"}, rows);
+    QByteArray memo = readFile(path("kjcg.dbt"));
+    std::mt19937 random(20261212);
+    for (qsizetype i = 1024; i < memo.size(); ++i)
+        memo[i] = char(random() % 256);
+    memo.replace(1024, 8, QByteArray("\xB1\xB8\xD7\xA2\xAA\xA1\x1A\x1A", 8));
+    writeFile(path("kjcg.dbt"), memo);
+
+    EXPECT_THROW(TableFile::open(path("kjcg.dbf"), false), TableDamagedError);
+    const QStringList mended = TableFile::repair(path("kjcg.dbf"));
+    ASSERT_FALSE(mended.isEmpty());
+    EXPECT_TRUE(mended.last().contains(QStringLiteral("条备注不是文字"))) << qPrintable(mended.join('\n'));
+    const int dropped = mended.last().section(QLatin1Char(' '), 0, 0).toInt();
+    EXPECT_GE(dropped, 20) << qPrintable(mended.last());
+
+    const QString script = QStringLiteral(R"(
+import sys, json, dbfread
+t = dbfread.DBF(sys.argv[1], encoding='gbk', char_decode_errors='strict')
+print(json.dumps([[r['NAME'], r['NOTE']] for r in t]))
+)");
+    bool ok = false;
+    const QByteArray out = runPython(python, script, {path("kjcg.dbf")}, &ok);
+    ASSERT_TRUE(ok) << "a strict GBK reader refused the repaired table";
+    const QJsonArray read = QJsonDocument::fromJson(out).array();
+    ASSERT_EQ(read.size(), 40) << out.constData();
+    EXPECT_EQ(read[0].toArray()[1].toString(), QStringLiteral("第0条备注"));
+    EXPECT_TRUE(read[1].toArray()[1].toString().isEmpty()) << "a character GBK lacks is no text";
+    int empty = 0;
+    for (const auto &r : read)
+        empty += r.toArray()[1].toString().isEmpty() ? 1 : 0;
+    EXPECT_EQ(empty, dropped) << "every memo dropped is counted, and only those";
 }
 
 } // namespace

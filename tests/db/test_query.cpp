@@ -141,6 +141,7 @@ TEST_F(QueryTest, DistinctKeepsFirstOfEachValue)
     create("many.DBF", {fld("K", 'C', 8)});
     {
         auto t = open("many");
+        t->setCountAtFlush(true);
         for (int i = 0; i < 30000; ++i) {
             t->append();
             t->fieldByName("K").setAsString(QString::number((i * 7919) % 3000));

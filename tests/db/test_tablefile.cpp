@@ -211,36 +211,49 @@ RawTable sampleRaw()
     return raw;
 }
 
-TEST_F(TableFileTest, RowsMissingOrCutOffRefuseTheTableUntilARepairKeepsTheReadableRows)
+TEST_F(TableFileTest, RowsMissingRefuseTheTableButAnUncountedTailIsDroppedByTheNextWrite)
 {
     const RawTable raw = sampleRaw();
     const QStringList all = {QStringLiteral("张伟"), QStringLiteral("王芳"), QStringLiteral("刘洋")};
+    const QStringList firstThree = {QStringLiteral("张伟"), QStringLiteral("王芳")}; // the third is deleted
     struct Case {
         const char *file;
         QByteArray bytes;
-        const char *fault; // nullptr: the table opens
+        QStringList rows; // empty: refused
         bool warns;
     } cases[] = {
-        {"exact.dbf", raw.bytes(), nullptr, false},
-        {"noend.dbf", raw.bytes(-1, {}), nullptr, false},
-        // The last append died after its row and before the header count:
-        // nothing is lost, the row is read.
-        {"lagging.dbf", raw.bytes(3), nullptr, true},
+        {"exact.dbf", raw.bytes(), all, false},
+        {"noend.dbf", raw.bytes(-1, {}), all, false},
+        // What an append that never finished leaves past the counted rows
+        // (a row without its count, a row cut off, bytes that are no row)
+        // is not a row, and no damage.
+        {"lagging.dbf", raw.bytes(3), firstThree, true},
+        {"halfrow.dbf", raw.bytes(-1, QByteArray(" 2009004  ") + gbkBytes(QStringLiteral("陈"))), all, true},
+        {"lagginghalf.dbf", raw.bytes(3, QByteArrayLiteral(" 2009")), firstThree, true},
+        {"garbagetail.dbf", raw.bytes(-1, QByteArray(40, '\x07')), all, true},
         // Rows missing against the header: records are gone.
-        {"ahead.dbf", raw.bytes(6), "文件头记有 6 条记录，文件中只有 4 条", false},
-        // A row cut off half way at the end of the file.
-        {"halfrow.dbf", raw.bytes(-1, QByteArray(" 2009004  ") + gbkBytes(QStringLiteral("陈"))), "最后一条记录不完整",
-         false},
-        {"lagginghalf.dbf", raw.bytes(3, QByteArrayLiteral(" 2009")), "最后一条记录不完整", false},
-        {"garbagetail.dbf", raw.bytes(-1, QByteArray(40, '\x07')), "第 5 条记录无效", false},
+        {"ahead.dbf", raw.bytes(6), {}, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
         writeFile(path(c.file), c.bytes);
-        if (!c.fault) {
+        if (!c.rows.isEmpty()) {
+            {
+                auto t = open(c.file);
+                EXPECT_EQ(rowsOf(*t, {"ITEM_180"}), c.rows);
+                EXPECT_EQ(t->warnings().isEmpty(), !c.warns) << qPrintable(t->warnings().join('\n'));
+                EXPECT_EQ(readFile(path(c.file)), c.bytes) << "opening writes nothing";
+                t->append();
+                t->fieldByName("ITEM_180").setAsString(QStringLiteral("赵六"));
+                t->post();
+            }
+            const int counted = c.rows == all ? 4 : 3;
+            const int headerLength = 32 + 32 * int(raw.fields.size()) + 1;
+            EXPECT_EQ(readFile(path(c.file)).size(), headerLength + (counted + 1) * raw.recordLength() + 1)
+                << "the tail went with the next write";
             auto t = open(c.file);
-            EXPECT_EQ(rowsOf(*t, {"ITEM_180"}), all);
-            EXPECT_EQ(t->warnings().isEmpty(), !c.warns) << qPrintable(t->warnings().join('\n'));
+            EXPECT_EQ(rowsOf(*t, {"ITEM_180"}), c.rows + QStringList{QStringLiteral("赵六")});
+            EXPECT_TRUE(t->warnings().isEmpty()) << qPrintable(t->warnings().join('\n'));
             continue;
         }
         try {
@@ -248,7 +261,8 @@ TEST_F(TableFileTest, RowsMissingOrCutOffRefuseTheTableUntilARepairKeepsTheReada
             ADD_FAILURE() << "a damaged table opened";
         } catch (const TableDamagedError &e) {
             EXPECT_EQ(e.table(), QString::fromLatin1(c.file));
-            EXPECT_TRUE(e.fault().contains(QString::fromUtf8(c.fault))) << qPrintable(e.fault());
+            EXPECT_TRUE(e.fault().contains(QStringLiteral("文件头记有 6 条记录，文件中只有 4 条")))
+                << qPrintable(e.fault());
         }
         EXPECT_EQ(readFile(path(c.file)), c.bytes) << "a refused table is not touched";
         const QStringList mended = TableFile::repair(path(c.file));
@@ -503,6 +517,7 @@ TEST_F(PackTest, LargeMemoFilesPackIntact)
     // Enough memo text that the packed memo file is written in several pieces.
     create("big.DBF", {fld("ID", 'C', 6), fld("NOTE", 'M')});
     auto t = open("big");
+    t->setCountAtFlush(true);
     QStringList expected;
     for (int i = 0; i < 8000; ++i) {
         const QString memo = QStringLiteral("第%1条：").arg(i) + longMemo.left(200 + i % 700);

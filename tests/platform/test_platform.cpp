@@ -144,47 +144,51 @@ TEST_F(SingleInstanceTest, ReleasedWhenTheGuardGoesAway)
     EXPECT_TRUE(platform::SingleInstance(title).isFirst());
 }
 
-TEST_F(SingleInstanceTest, WithoutARuntimeFolderTheLockLivesInAPrivateFolderAndAPlantedOneIsRefused)
+TEST_F(SingleInstanceTest, WithoutARuntimeFolderTheLockLivesInAPrivateFolderAndAPlantedOneIsPassedBy)
 {
     // No usable runtime folder: unset, or open to other users.
-    QTemporaryDir tmp, shared;
-    const QByteArray savedTmp = qgetenv("TMPDIR");
+    QTemporaryDir tmp, shared, home;
+    const QByteArray savedTmp = qgetenv("TMPDIR"), savedHome = qgetenv("HOME");
     qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    qputenv("HOME", QFile::encodeName(home.path()));
     ::chmod(QFile::encodeName(shared.path()).constData(), 0777);
     const QString own = tmp.path() + QStringLiteral("/sorvel-%1").arg(uint(::getuid()));
     const QString title = QStringLiteral("private-folder");
+    // The lock is taken, by one copy only, in `folder`, private to the user.
+    auto expectLockIn = [&](const QString &folder) {
+        platform::SingleInstance first(title);
+        EXPECT_TRUE(first.problem().isEmpty()) << qPrintable(first.problem());
+        EXPECT_TRUE(first.isFirst());
+        EXPECT_EQ(QFileInfo(first.lockPath()).absolutePath(), folder);
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, mode_t(0700));
+        EXPECT_FALSE(platform::SingleInstance(title).isFirst());
+    };
     for (const char *runtime : {"", "shared"}) {
         SCOPED_TRACE(runtime);
         if (*runtime)
             qputenv("XDG_RUNTIME_DIR", QFile::encodeName(shared.path()));
         else
             qunsetenv("XDG_RUNTIME_DIR");
-        platform::SingleInstance first(title);
-        EXPECT_TRUE(first.problem().isEmpty()) << qPrintable(first.problem());
-        EXPECT_TRUE(first.isFirst());
-        EXPECT_EQ(QFileInfo(first.lockPath()).absolutePath(), own);
-        struct stat st {};
-        ASSERT_EQ(::lstat(QFile::encodeName(own).constData(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, mode_t(0700));
-        EXPECT_FALSE(platform::SingleInstance(title).isFirst());
+        expectLockIn(own);
     }
     qunsetenv("XDG_RUNTIME_DIR");
 
     // Somebody planted the folder before us: open to all, a link, another
-    // user's.  The lock is refused with the reason, never taken silently.
+    // user's.  The lock is never taken there; a private folder under the
+    // home serves instead, and the program starts.
     struct Plant {
         const char *name;
         std::function<void()> make;
-        const char *reason;
     };
     const Plant plants[] = {
-        {"open", [&] { ::chmod(QFile::encodeName(own).constData(), 0777); }, "其他用户也可以进入"},
+        {"open", [&] { ::chmod(QFile::encodeName(own).constData(), 0777); }},
         {"link",
          [&] {
              QDir(own).removeRecursively();
              ASSERT_TRUE(QFile::link(shared.path(), own));
-         },
-         "符号链接"},
+         }},
         {"other user",
          [&] {
              QFile::remove(own);
@@ -192,23 +196,32 @@ TEST_F(SingleInstanceTest, WithoutARuntimeFolderTheLockLivesInAPrivateFolderAndA
              if (::getuid() == 0) {
                  ASSERT_EQ(::chown(QFile::encodeName(own).constData(), 65534, 65534), 0);
              }
-         },
-         "另一个用户"},
+         }},
     };
+    const QString atHome = home.path() + QStringLiteral("/.cache/sorvel");
     for (const Plant &p : plants) {
         SCOPED_TRACE(p.name);
         p.make();
         if (QByteArray(p.name) == "other user" && ::getuid() != 0)
             continue; // only root can give a folder away
-        platform::SingleInstance planted(title);
-        EXPECT_FALSE(planted.isFirst());
-        EXPECT_TRUE(planted.problem().contains(QString::fromUtf8(p.reason))) << qPrintable(planted.problem());
-        EXPECT_TRUE(planted.problem().contains(own)) << qPrintable(planted.problem());
+        expectLockIn(atHome);
+        EXPECT_EQ(QDir(shared.path()).entryList(QDir::Files), QStringList()) << "nothing is made where a link leads";
     }
-    if (savedTmp.isNull())
-        qunsetenv("TMPDIR");
-    else
-        qputenv("TMPDIR", savedTmp);
+
+    // Planted at home too: refused, with both folders named and what to do.
+    QDir(atHome).removeRecursively();
+    ASSERT_TRUE(QFile::link(shared.path(), atHome));
+    platform::SingleInstance refused(title);
+    EXPECT_FALSE(refused.isFirst());
+    EXPECT_TRUE(refused.problem().contains(own)) << qPrintable(refused.problem());
+    EXPECT_TRUE(refused.problem().contains(atHome)) << qPrintable(refused.problem());
+    EXPECT_TRUE(refused.problem().contains(QStringLiteral("XDG_RUNTIME_DIR"))) << qPrintable(refused.problem());
+    for (const auto &[name, saved] : {std::pair{"TMPDIR", savedTmp}, std::pair{"HOME", savedHome}}) {
+        if (saved.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, saved);
+    }
 }
 
 // ---------------------------------------------------------------------------

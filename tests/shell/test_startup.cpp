@@ -330,7 +330,7 @@ protected:
         const QByteArray whole = bytes(file(QStringLiteral("cgwcr.DBF")));
         const int headerLength = uchar(whole[8]) | uchar(whole[9]) << 8,
                   recLen = uchar(whole[10]) | uchar(whole[11]) << 8;
-        const QByteArray cut = whole.left(headerLength + 100 * recLen);
+        QByteArray cut = whole.left(headerLength + 100 * recLen);
         QFile f(file(QStringLiteral("cgwcr.DBF")));
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
         f.write(cut);
@@ -364,7 +364,7 @@ TEST_F(StartupDamageTest, KeepingTheReadableRowsCopiesTheFolderFirstAndTheStartG
     seams.expectMessage(QStringLiteral("数据表 cgwcr.DBF 已损坏"), platform::Yes);
     QString backup;
     seams.expectMessage(QStringLiteral("数据表 cgwcr.DBF 已用能读出的记录重写"), [&](const platform::MessageCall &c) {
-        const int at = c.text.indexOf(QStringLiteral("复制到："));
+        const qsizetype at = c.text.indexOf(QStringLiteral("复制到："));
         backup = c.text.mid(at + 4).section(QLatin1Char('\n'), 0, 0);
         return int(platform::Ok);
     });
@@ -396,6 +396,82 @@ TEST_F(StartupDamageTest, FailedPackIsToldOnceAndTheStartGoesOn)
     EXPECT_TRUE(DM->Qrykjcg.isActive());
     EXPECT_EQ(DM->Tblkjcg.recordCount(), 1);
     QDir(obstacle).removeRecursively();
+}
+
+TEST_F(StartupDamageTest, DamagedStagingTablesAreEmptiedWithOneLineAndTheStartGoesOn)
+{
+    add(QStringLiteral("unit"), testsupport::completeOrganisation());
+    addRecord(QStringLiteral("2009000001"), QStringLiteral("1"), QStringLiteral("城市供水管网监测"));
+    const QByteArray records = bytes(file(QStringLiteral("kjcg.DBF")));
+    // An import left its staging tables damaged: rows missing against the
+    // count, and a file that is no table at all.
+    for (int i = 0; i < 3; ++i)
+        add(QStringLiteral("kjcgtemp"), {{QStringLiteral("ITEM_4"), QStringLiteral("200900010%1").arg(i)},
+                                         {QStringLiteral("ITEM_3"), QStringLiteral("来稿%1").arg(i)}});
+    const QByteArray staged = bytes(file(QStringLiteral("kjcgtemp.DBF")));
+    const int recLen = uchar(staged[10]) | uchar(staged[11]) << 8;
+    QFile cut(file(QStringLiteral("kjcgtemp.DBF")));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    cut.write(staged.left(staged.size() - 1 - 2 * qsizetype(recLen)));
+    cut.close();
+    QFile none(file(QStringLiteral("zlqktemp.DBF")));
+    ASSERT_TRUE(none.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    none.close();
+
+    seams.expectMessage(QStringLiteral("请重新导入数据包"), [](const platform::MessageCall &c) {
+        EXPECT_TRUE(c.text.contains(QStringLiteral("kjcgtemp.DBF"))) << c.text.toStdString();
+        EXPECT_TRUE(c.text.contains(QStringLiteral("zlqktemp.DBF"))) << c.text.toStdString();
+        EXPECT_EQ(c.text.count(u'\n'), 0) << "one line";
+        return int(platform::Ok);
+    });
+    ASSERT_TRUE(openDataAndWindows(data));
+    seams.verifyAllUsed();
+    EXPECT_EQ(seams.calls().size(), 1u);
+    for (const char *staging : {"kjcgtemp.DBF", "zlqktemp.DBF"}) {
+        db::Table t;
+        t.setDatabaseName(data);
+        t.setTableName(QLatin1String(staging));
+        t.open();
+        EXPECT_EQ(t.recordCount(), 0) << staging;
+    }
+    EXPECT_EQ(DM->Tblkjcg.recordCount(), 1);
+    EXPECT_EQ(bytes(file(QStringLiteral("kjcg.DBF"))), records) << "the saved records are not touched";
+    destroyWindows();
+    ASSERT_TRUE(openDataAndWindows(data)) << "said once";
+    EXPECT_EQ(seams.calls().size(), 1u);
+}
+
+TEST_F(StartupDamageTest, ARecordTableThatIsALinkIsListedAndNothingIsWrittenThroughIt)
+{
+    add(QStringLiteral("unit"), testsupport::completeOrganisation());
+    for (int i = 1; i <= 3; ++i)
+        addRecord(QStringLiteral("200900000%1").arg(i), QStringLiteral("1"), QStringLiteral("成果%1").arg(i));
+    QTemporaryDir elsewhere;
+    for (const char *name : {"kjcg.DBF", "kjcg.dbt"})
+        ASSERT_TRUE(QFile::rename(file(QLatin1String(name)), elsewhere.filePath(QLatin1String(name))));
+    const QString target = elsewhere.filePath(QStringLiteral("kjcg.DBF"));
+    ASSERT_TRUE(QFile::link(target, data + QStringLiteral("/kjcg.DBF")));
+    const QByteArray before = bytes(target);
+
+    ASSERT_TRUE(openDataAndWindows(data));
+    seams.onModal(QStringLiteral("formwel"), [](QDialog *) { return 1; });
+    MainForm->FormShow(); // lists the year's records and numbers them
+    EXPECT_EQ(DM->Qrykjcg.recordCount(), 3);
+    EXPECT_EQ(bytes(target), before) << "the list numbering wrote through the link";
+
+    // A save says why it cannot be.
+    DM->Qrykjcg.first();
+    DM->Qrykjcg.edit();
+    DM->Qrykjcg.fieldByName(QStringLiteral("ITEM_3")).setAsString(QStringLiteral("改名"));
+    try {
+        DM->Qrykjcg.post();
+        ADD_FAILURE() << "a post went through a link";
+    } catch (const db::EngineError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("符号链接"))) << qPrintable(e.message());
+        EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(target))) << qPrintable(e.message());
+    }
+    DM->Qrykjcg.cancel();
+    EXPECT_EQ(bytes(target), before);
 }
 
 } // namespace

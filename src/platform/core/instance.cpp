@@ -35,23 +35,39 @@ QString privateFolderProblem(const QString &folder)
     return QString();
 }
 
+// A folder of the user's own for the lock, made private when it is new.
+// Returns why it is no place for the lock, or empty when it is.
+QString ownPrivateFolder(const QString &folder)
+{
+    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
+        return QStringLiteral("无法创建文件夹 %1：%2").arg(QDir::toNativeSeparators(folder), systemErrorText(errno));
+    return privateFolderProblem(folder);
+}
+
 // The folder of the lock: $XDG_RUNTIME_DIR, which is private to the user and
 // cleared at logout; without a usable one, a folder of the user's own in the
 // system's temporary folder, made private, with the user id in its name.
-// Sets `problem` when even that one is not safe: another user could put a
-// lock file there and keep the program from starting.
+// Another user may have taken that name first (the temporary folder is
+// everybody's): then a private folder under the user's home serves.  Sets
+// `problem` when even that one is not safe.
 QString lockFolder(QString &problem)
 {
     QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && privateFolderProblem(runtime).isEmpty()
         && ::access(QFile::encodeName(runtime).constData(), W_OK) == 0)
         return runtime;
-    QString own = QDir::tempPath() + QStringLiteral("/sorvel-%1").arg(uint(::getuid()));
-    if (::mkdir(QFile::encodeName(own).constData(), 0700) != 0 && errno != EEXIST)
-        problem = QStringLiteral("无法创建文件夹 %1：%2").arg(QDir::toNativeSeparators(own), systemErrorText(errno));
-    else
-        problem = privateFolderProblem(own);
-    return own;
+    QString shared = QDir::tempPath() + QStringLiteral("/sorvel-%1").arg(uint(::getuid()));
+    const QString sharedProblem = ownPrivateFolder(shared);
+    if (sharedProblem.isEmpty())
+        return shared;
+    const QString cache = QDir::homePath() + QStringLiteral("/.cache");
+    QDir().mkpath(cache);
+    QString home = cache + QStringLiteral("/sorvel");
+    const QString homeProblem = ownPrivateFolder(home);
+    if (homeProblem.isEmpty())
+        return home;
+    problem = sharedProblem + QStringLiteral("；") + homeProblem;
+    return home;
 }
 
 } // namespace
@@ -65,8 +81,9 @@ SingleInstance::SingleInstance(const QString &title, const QString &folder)
         problem = privateFolderProblem(folder);
     m_path = where + QStringLiteral("/sorvel-") + QString::fromLatin1(hash) + QStringLiteral(".lock");
     if (!problem.isEmpty()) {
-        m_problem =
-            QStringLiteral("无法确认本程序是否已在运行：%1。\n请删除或改正该文件夹后再启动本程序。").arg(problem);
+        m_problem = QStringLiteral("无法确认本程序是否已在运行：%1。\n请让管理员删除或改正该文件夹，"
+                                   "或把环境变量 XDG_RUNTIME_DIR 设为本用户自己的私有文件夹，然后再启动本程序。")
+                        .arg(problem);
         return;
     }
     const QByteArray path = QFile::encodeName(m_path);

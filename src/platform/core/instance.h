@@ -13,9 +13,10 @@ public:
     // The lock file lies in `folder` when one is given (tests use a folder of
     // their own, so they never meet a copy the user has running), else in
     // $XDG_RUNTIME_DIR, else in a folder of the user's own made private in
-    // the system's temporary folder.  The folder must belong to the user
-    // and be closed to everybody else, or no other user could be kept from
-    // planting the lock; when it is not, problem() says why.
+    // the system's temporary folder, else (another user took that name) in
+    // one under the user's home.  The folder must belong to the user and be
+    // closed to everybody else, or no other user could be kept from
+    // planting the lock; when none is, problem() says why.
     explicit SingleInstance(const QString &title, const QString &folder = QString());
     ~SingleInstance();
     SingleInstance(const SingleInstance &) = delete;

@@ -3,11 +3,16 @@
 //   record_kill_child FOLDER save|overwrite|redate|delete
 //
 // SORVEL_KILL_AT_WRITE=N ends the process at once (as a kill would) at the
-// N-th row write or journal step of the record store.  At the end the
-// number of steps taken is printed.
+// N-th row write or journal step of the record store.  SORVEL_CUT_AT_WRITE=N
+// ends it inside the N-th file write that a kill or a file-size limit can
+// cut: the write is done up to the last page boundary inside it (where a
+// kill stops a write), or, for a write that extends the file within one
+// page, half way into the new part (where a file-size limit stops it).  At
+// the end the number of steps and of such writes are printed.
 
 #include "data/dm.h"
 #include "data/records.h"
+#include "db/fileio.h"
 #include "exchange/archiver.h"
 #include "exchange/importer.h"
 #include "exchange/tables.h"
@@ -15,18 +20,49 @@
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 long stepsTaken = 0;
 long stopAt = 0;
+long cutsSeen = 0;
+long cutAt = 0;
 
 void step()
 {
     ++stepsTaken;
     if (stopAt > 0 && stepsTaken >= stopAt)
         ::_exit(9);
+}
+
+// How much of a write a kill or a file-size limit would let through; 0 when
+// neither can cut it.
+qint64 cutLength(const db::FileChange &c)
+{
+    const qint64 size = c.bytes.size(), end = c.offset + size;
+    const qint64 page = (end - 1) / 4096 * 4096;
+    if (page > c.offset)
+        return page - c.offset;
+    struct stat st {};
+    if (size < 2 || ::fstat(c.fd, &st) != 0 || end <= st.st_size)
+        return 0;
+    const qint64 from = qMax<qint64>(st.st_size, c.offset);
+    return from - c.offset + qMax<qint64>(1, (end - from) / 2);
+}
+
+void cutWrites(const db::FileChange &c)
+{
+    if (c.kind != db::FileChange::Write)
+        return;
+    const qint64 keep = cutLength(c);
+    if (keep <= 0 || keep >= c.bytes.size())
+        return;
+    if (++cutsSeen == cutAt) {
+        const bool written = ::pwrite(c.fd, c.bytes.data(), size_t(keep), c.offset) == keep;
+        ::_exit(written ? 9 : 10);
+    }
 }
 
 class NoArchiver : public exchange::Archiver {
@@ -49,7 +85,10 @@ int main(int argc, char **argv)
     const QByteArray mode = argv[2];
     if (const char *at = std::getenv("SORVEL_KILL_AT_WRITE"))
         stopAt = std::atol(at);
+    if (const char *at = std::getenv("SORVEL_CUT_AT_WRITE"))
+        cutAt = std::atol(at);
     data::recordWriteHook = step;
+    db::setFileChangeHook(cutWrites);
 
     NoArchiver archiver;
     exchange::Prompt prompt;
@@ -77,6 +116,6 @@ int main(int argc, char **argv)
     } else {
         return 2;
     }
-    std::printf("%ld\n", stepsTaken);
+    std::printf("%ld %ld\n", stepsTaken, cutsSeen);
     return 0;
 }
