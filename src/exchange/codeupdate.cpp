@@ -1,10 +1,10 @@
 #include "exchange/codeupdate.h"
 
+#include "data/rows.h"
 #include "data/schema.h"
 #include "db/database.h"
 #include "db/error.h"
 #include "exchange/format.h"
-#include "exchange/tables.h"
 #include "platform/core/captions.h"
 #include "platform/core/tempfolders.h"
 
@@ -80,11 +80,11 @@ bool CodeUpdater::updateFromPackage(int index, const QString &chosenFile)
         const QString built = work.filePath(t.tableFile);
         db::TableFile::createFile(built, columns);
         {
-            const TablePtr nt = db::TableFile::open(built, true);
-            QList<Append> out;
+            const data::TablePtr nt = db::TableFile::open(built, true);
+            QList<data::Append> out;
             for (const TextRow &r : rows) {
                 try {
-                    out.append({nt.get(), prepareRow(*nt, r.values)});
+                    out.append({nt.get(), data::prepareRow(*nt, r.values)});
                 } catch (const db::EngineError &e) {
                     throw ArchiveError(QStringLiteral("%1 第%2行：%3").arg(t.member).arg(r.line).arg(e.message()));
                 }
@@ -119,7 +119,7 @@ bool CodeUpdater::updateFromFile(int index, const QString &chosenFile)
         if (!source.exists())
             throw db::EngineError(QStringLiteral("文件%1不存在").arg(QDir::toNativeSeparators(chosenFile)));
         {
-            const TablePtr probe = db::TableFile::open(source.absoluteFilePath(), false);
+            const data::TablePtr probe = db::TableFile::open(source.absoluteFilePath(), false);
             const QString mismatch = data::layoutMismatch(data::schemaFor(t.tableFile), probe->schema().fields,
                                                           QStringLiteral("文件") + source.fileName());
             if (!mismatch.isEmpty())

@@ -10,9 +10,9 @@
 
 #include "exchange/importer.h"
 
+#include "data/rows.h"
 #include "data/schema.h"
 #include "exchange/importshared.h"
-#include "exchange/tables.h"
 
 #include <QHash>
 #include <QSet>
@@ -40,7 +40,7 @@ int subIndex(const SubTable *s) { return int(s - data::subTables().constData());
 // and pool persons by name (only names that are staged).
 struct Importer::Saving {
     std::unique_ptr<data::RecordTables> main, staged;
-    TablePtr pool;
+    data::TablePtr pool;
     std::unique_ptr<data::KeyBook> keys;
     QHash<NameOrg, QList<int>> byName;
     QHash<QByteArray, QList<int>> mainByKey;
@@ -65,10 +65,10 @@ bool Importer::planRecord(Saving &s, int r, bool overwrite, Planned &p)
 {
     const db::TableFile &st = s.staged->record();
     p.stagingRow = r;
-    p.key = trimmedText(st, r, col(st, data::kKeyField));
-    p.region = trimmedText(st, r, col(st, data::kRegionField));
-    p.name = trimmedText(st, r, col(st, "ITEM_3"));
-    p.org = trimmedText(st, r, col(st, "ITEM_9"));
+    p.key = data::trimmedField(st, r, data::fieldIndex(st, data::kKeyField));
+    p.region = data::trimmedField(st, r, data::fieldIndex(st, data::kRegionField));
+    p.name = data::trimmedField(st, r, data::fieldIndex(st, "ITEM_3"));
+    p.org = data::trimmedField(st, r, data::fieldIndex(st, "ITEM_9"));
     if (overwrite && p.name.isEmpty())
         return false;
     try {
@@ -81,19 +81,19 @@ bool Importer::planRecord(Saving &s, int r, bool overwrite, Planned &p)
             db::TableFile &from = s.staged->sub(i);
             db::TableFile &to = s.main->sub(i);
             for (int sr : s.stagedByKey[i].value({p.key, p.region})) {
-                p.rows.append({&to, copyRow(from, sr, to)});
+                p.rows.append({&to, data::copyRow(from, sr, to)});
                 p.rowTables << sub;
                 p.stagedSubRows.append({sub, sr});
                 if (isPersons(*sub))
                     p.personRows << sr;
             }
         }
-        p.rows.append({&s.main->record(), copyRow(st, r, s.main->record())});
+        p.rows.append({&s.main->record(), data::copyRow(st, r, s.main->record())});
         p.rowTables << nullptr;
         p.newKey = s.keys->take(p.key.left(4), p.key);
         for (data::Append &a : p.rows) {
-            setText(*a.table, a.row, data::kKeyField, p.newKey);
-            setText(*a.table, a.row, data::kRegionField, ".");
+            data::setText(*a.table, a.row, data::kKeyField, p.newKey);
+            data::setText(*a.table, a.row, data::kRegionField, ".");
         }
         return true;
     } catch (const db::EngineError &e) {
@@ -113,7 +113,7 @@ void Importer::finishRecord(Saving &s, Planned &p, bool overwrite, QList<QPair<d
         if (!same.isEmpty()) {
             // The new record is in place: now the old one goes, with its rows.
             db::TableFile &main = s.main->record();
-            const QByteArray oldKey = trimmedText(main, same.first(), col(main, data::kKeyField));
+            const QByteArray oldKey = data::trimmedField(main, same.first(), data::fieldIndex(main, data::kKeyField));
             for (int i = 0; i < s.subByKey.size(); ++i) {
                 for (int row : s.subByKey[i].take(oldKey))
                     deletes.append({&s.main->sub(i), row});
@@ -121,7 +121,8 @@ void Importer::finishRecord(Saving &s, Planned &p, bool overwrite, QList<QPair<d
             const QList<int> oldRows = s.mainByKey.take(oldKey);
             for (int o : oldRows) {
                 deletes.append({&main, o});
-                s.byName[{trimmedText(main, o, col(main, "ITEM_3")), trimmedText(main, o, col(main, "ITEM_9"))}]
+                s.byName[{data::trimmedField(main, o, data::fieldIndex(main, "ITEM_3")),
+                          data::trimmedField(main, o, data::fieldIndex(main, "ITEM_9"))}]
                     .removeAll(o);
             }
             ++s.overwritten;
@@ -147,14 +148,14 @@ void Importer::mergePersons(Saving &s, const Planned &p)
         if (isPersons(sub))
             persons = subIndex(&sub);
     db::TableFile &from = s.staged->sub(persons);
-    const int personName = col(from, "ITEM_180");
+    const int personName = data::fieldIndex(from, "ITEM_180");
     for (int pr : p.personRows) {
-        const QByteArray person = trimmedText(from, pr, personName);
+        const QByteArray person = data::trimmedField(from, pr, personName);
         QList<int> &known = s.poolByName[person];
         if (known.size() > 1)
             continue;
-        PreparedRow row = copyRow(from, pr, *s.pool);
-        setText(*s.pool, row, QStringLiteral("ITEM_180"), person);
+        data::PreparedRow row = data::copyRow(from, pr, *s.pool);
+        data::setText(*s.pool, row, QStringLiteral("ITEM_180"), person);
         if (known.isEmpty())
             known << s.pool->appendRow(row.record, row.memos);
         else
@@ -215,64 +216,65 @@ void Importer::runSave(bool overwrite)
     Saving s;
     s.main = std::make_unique<data::RecordTables>(m_data, Store::Main);
     s.staged = std::make_unique<data::RecordTables>(m_data, Store::Staging);
-    s.pool = openTable(m_data, data::file::cgwcrNew);
+    s.pool = data::openTableFile(m_data, data::file::cgwcrNew);
     s.keys = std::make_unique<data::KeyBook>(*s.main);
 
     // What the staged records bring: their rows, names and persons.
     const db::TableFile &staged = s.staged->record();
     QSet<NameOrg> names;
-    const int sn = col(staged, "ITEM_3"), so = col(staged, "ITEM_9");
+    const int sn = data::fieldIndex(staged, "ITEM_3"), so = data::fieldIndex(staged, "ITEM_9");
     const QList<int> stagedRows = liveRows(staged);
     for (int r : stagedRows)
-        names.insert({trimmedText(staged, r, sn), trimmedText(staged, r, so)});
+        names.insert({data::trimmedField(staged, r, sn), data::trimmedField(staged, r, so)});
     QSet<QByteArray> persons;
     for (int i = 0; i < data::subTables().size(); ++i) {
         const db::TableFile &st = s.staged->sub(i);
-        const int k = col(st, data::kKeyField), d = col(st, data::kRegionField);
+        const int k = data::fieldIndex(st, data::kKeyField), d = data::fieldIndex(st, data::kRegionField);
         QHash<NameOrg, QList<int>> byKey;
         for (int r : liveRows(st))
-            byKey[{trimmedText(st, r, k), trimmedText(st, r, d)}] << r;
+            byKey[{data::trimmedField(st, r, k), data::trimmedField(st, r, d)}] << r;
         s.stagedByKey << byKey;
         s.subByKey << QHash<QByteArray, QList<int>>();
         if (isPersons(data::subTables()[i])) {
-            const int pn = col(st, "ITEM_180");
+            const int pn = data::fieldIndex(st, "ITEM_180");
             for (int r : liveRows(st))
-                persons.insert(trimmedText(st, r, pn));
+                persons.insert(data::trimmedField(st, r, pn));
         }
     }
 
     // The main records a staged one may replace, with their rows.
     if (overwrite) {
         const db::TableFile &main = s.main->record();
-        const int mk = col(main, data::kKeyField), mn = col(main, "ITEM_3"), mo = col(main, "ITEM_9");
+        const int mk = data::fieldIndex(main, data::kKeyField), mn = data::fieldIndex(main, "ITEM_3"),
+                  mo = data::fieldIndex(main, "ITEM_9");
         QSet<QByteArray> oldKeys;
         data::forEachLiveRow(main, [&](int r) {
-            const NameOrg id{trimmedText(main, r, mn), trimmedText(main, r, mo)};
+            const NameOrg id{data::trimmedField(main, r, mn), data::trimmedField(main, r, mo)};
             if (names.contains(id)) {
                 s.byName[id] << r;
-                oldKeys.insert(trimmedText(main, r, mk));
+                oldKeys.insert(data::trimmedField(main, r, mk));
             }
         });
         if (!oldKeys.isEmpty()) {
             data::forEachLiveRow(main, [&](int r) {
-                const QByteArray key = trimmedText(main, r, mk);
+                const QByteArray key = data::trimmedField(main, r, mk);
                 if (oldKeys.contains(key))
                     s.mainByKey[key] << r;
             });
             for (int i = 0; i < data::subTables().size(); ++i) {
                 const db::TableFile &t = s.main->sub(i);
-                const int k = col(t, data::kKeyField);
+                const int k = data::fieldIndex(t, data::kKeyField);
                 data::forEachLiveRow(t, [&](int r) {
-                    const QByteArray key = trimmedText(t, r, k);
+                    const QByteArray key = data::trimmedField(t, r, k);
                     if (oldKeys.contains(key))
                         s.subByKey[i][key] << r;
                 });
             }
         }
     }
-    const int pn = col(*s.pool, "ITEM_180");
+    const int pn = data::fieldIndex(*s.pool, "ITEM_180");
     data::forEachLiveRow(*s.pool, [&](int r) {
-        const QByteArray person = trimmedText(*s.pool, r, pn);
+        const QByteArray person = data::trimmedField(*s.pool, r, pn);
         if (persons.contains(person))
             s.poolByName[person] << r;
     });

@@ -8,9 +8,9 @@
 
 #include "data/dm.h"
 #include "data/records.h"
+#include "data/rows.h"
 #include "data/schema.h"
 #include "db/gbk.h"
-#include "exchange/tables.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,8 +25,6 @@
 #include <csignal>
 #include <cstdio>
 #include <thread>
-
-using namespace exchange;
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QStringList &l, std::ostream *os) { *os << l.join(QStringLiteral("; ")).toStdString(); }
@@ -45,10 +43,10 @@ QByteArray g(const QString &s) { return db::gbk::encodeLossy(s); }
 
 void addRow(const QString &folder, const QString &file, const QList<QPair<QString, QByteArray>> &values)
 {
-    const TablePtr t = openTable(folder, file);
-    PreparedRow p = prepareRow(*t, {});
+    const data::TablePtr t = data::openTableFile(folder, file);
+    data::PreparedRow p = data::prepareRow(*t, {});
     for (const auto &[field, value] : values)
-        setText(*t, p, field, value);
+        data::setText(*t, p, field, value);
     t->appendRow(p.record, p.memos);
     t->sync();
 }
@@ -105,16 +103,16 @@ QList<Found> records(const QString &folder, data::Store store, int &orphans)
               n = rec.schema().indexOf(QStringLiteral("ITEM_3"));
     data::forEachLiveRow(rec, [&](int r) {
         Found f;
-        f.name = db::gbk::decode(trimmedText(rec, r, n));
-        f.key = trimmedText(rec, r, k);
-        at.insert({f.key, trimmedText(rec, r, d)}, int(out.size()));
+        f.name = db::gbk::decode(data::trimmedField(rec, r, n));
+        f.key = data::trimmedField(rec, r, k);
+        at.insert({f.key, data::trimmedField(rec, r, d)}, int(out.size()));
         out << f;
     });
     for (int i = 0; i < 4; ++i) {
         const db::TableFile &t = tables.sub(i);
         const int sk = t.schema().indexOf(u"ITEM_4"), sd = t.schema().indexOf(u"ITEM_DQDM");
         data::forEachLiveRow(t, [&](int r) {
-            const auto it = at.constFind({trimmedText(t, r, sk), trimmedText(t, r, sd)});
+            const auto it = at.constFind({data::trimmedField(t, r, sk), data::trimmedField(t, r, sd)});
             if (it == at.constEnd())
                 ++orphans;
             else

@@ -1,13 +1,11 @@
-#include "exchange/tables.h"
+#include "data/rows.h"
 
 #include "db/database.h"
 #include "db/error.h"
 
-namespace exchange {
+namespace data {
 
-TablePtr openTable(const QString &folder, const QString &name) { return data::openTableFile(folder, name); }
-
-QByteArray exchangeText(const db::TableFile &t, int row, int field)
+QByteArray storedText(const db::TableFile &t, int row, int field)
 {
     const db::FieldDef &f = t.schema().fields[field];
     const char *rec = t.row(row);
@@ -16,19 +14,6 @@ QByteArray exchangeText(const db::TableFile &t, int row, int field)
     case db::FieldKind::Memo: return t.memoText(rec, field);
     default: return t.fieldValue(rec, field).toBytes();
     }
-}
-
-QByteArray trimmedText(const db::TableFile &t, int row, int field) { return data::trimmedField(t, row, field); }
-
-QList<int> rowsWithText(const db::TableFile &t, int field, QByteArrayView value)
-{
-    const QByteArrayView wanted = value.trimmed();
-    QList<int> rows;
-    for (int i = 0; i < t.rowCount(); ++i) {
-        if (!t.isDeleted(i) && t.fieldText(t.row(i), field).trimmed() == wanted)
-            rows << i;
-    }
-    return rows;
 }
 
 PreparedRow prepareRow(const db::TableFile &t, const QList<QByteArray> &values)
@@ -51,16 +36,13 @@ PreparedRow copyRow(const db::TableFile &from, int row, const db::TableFile &to)
 {
     QList<QByteArray> values;
     for (int i = 0; i < from.schema().count(); ++i)
-        values << exchangeText(from, row, i);
+        values << storedText(from, row, i);
     return prepareRow(to, values);
 }
 
 void setText(const db::TableFile &t, PreparedRow &row, const QString &field, const QByteArray &value)
 {
-    const int i = t.schema().indexOf(field);
-    if (i < 0)
-        throw db::EngineError(QStringLiteral("表%1中没有字段%2").arg(t.name(), field));
-    db::encodeFieldValue(t, row.record.data(), i, db::Value::fromBytes(value));
+    db::encodeFieldValue(t, row.record.data(), fieldIndex(t, field), db::Value::fromBytes(value));
 }
 
-} // namespace exchange
+} // namespace data
