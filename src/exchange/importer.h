@@ -45,11 +45,13 @@ public:
     // rows written.  False (after a message) when nothing was loaded.
     bool load();
 
-    // The duplicate check from the first staged record: a staged record with
-    // the name and first organisation of a main record is deleted when the
-    // user says so.  Returns the staging row the user chose to rename, or -1
-    // when the check ran to its end.
-    int checkDuplicates();
+    // The staged records (physical rows of the main staging table, in
+    // order) that have the name and first organisation of a main record.
+    QList<int> duplicates() const;
+    // A staged record's name as messages quote it.
+    QString stagedName(int stagingRow) const;
+    // Deletes a staged record with its staged sub-rows, without a question.
+    void removeStaged(int stagingRow);
     // Gives a staged record another name.  Throws db::EngineError.
     void renameStaged(int stagingRow, const QString &name);
     // Asks, then deletes a staged record with its staged sub-rows.
@@ -90,7 +92,6 @@ private:
     void saveBatch(Saving &s, const QList<int> &stagingRows, bool overwrite);
     void runSave(bool overwrite);
     void renumber();
-    void deleteStagedRecord(int stagingRow);
 
     QString m_data;
     Archiver &m_archiver;

@@ -14,7 +14,7 @@ using namespace import;
 using data::Store;
 using data::SubTable;
 
-void Importer::deleteStagedRecord(int stagingRow)
+void Importer::removeStaged(int stagingRow)
 {
     const data::RecordTables tables(m_data, Store::Staging);
     const db::TableFile &t = tables.record();
@@ -23,7 +23,7 @@ void Importer::deleteStagedRecord(int stagingRow)
     data::deleteRecord(tables, {db::gbk::decode(key), db::gbk::decode(region)});
 }
 
-int Importer::checkDuplicates()
+QList<int> Importer::duplicates() const
 {
     const data::TablePtr main = data::openTableFile(m_data, data::recordFile(Store::Main));
     const data::TablePtr staged = data::openTableFile(m_data, data::recordFile(Store::Staging));
@@ -38,19 +38,18 @@ int Importer::checkDuplicates()
         if (wanted.contains(id))
             existing.insert(id);
     });
+    QList<int> found;
     for (int r : liveRows(*staged)) {
-        if (!existing.contains({data::trimmedField(*staged, r, sName), data::trimmedField(*staged, r, sOrg)}))
-            continue;
-        const QString name = shown(data::storedText(*staged, r, sName));
-        if (m_prompt.question(QStringLiteral("导入的项目“%1”有重复,是否删除？").arg(name), kAttention, Tone::Question)
-            != kYes)
-            return r;
-        deleteStagedRecord(r);
+        if (existing.contains({data::trimmedField(*staged, r, sName), data::trimmedField(*staged, r, sOrg)}))
+            found << r;
     }
-    m_prompt.ask
-        ? void(m_prompt.ask(QStringLiteral("排重已经完成！"), QStringLiteral("状态！"), Tone::Information, kOk))
-        : void();
-    return -1;
+    return found;
+}
+
+QString Importer::stagedName(int stagingRow) const
+{
+    const data::TablePtr t = data::openTableFile(m_data, data::recordFile(Store::Staging));
+    return shown(data::storedText(*t, stagingRow, data::fieldIndex(*t, "ITEM_3")));
 }
 
 void Importer::renameStaged(int stagingRow, const QString &name)
@@ -72,7 +71,7 @@ bool Importer::deleteStaged(int stagingRow)
         return false;
     if (m_prompt.question(QStringLiteral("是否删除数据？"), kAttention) != kYes)
         return false;
-    deleteStagedRecord(stagingRow);
+    removeStaged(stagingRow);
     renumber();
     return true;
 }

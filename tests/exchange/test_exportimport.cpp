@@ -164,8 +164,7 @@ TEST_F(ExportImport, ImportIntoAnEmptyFolderGivesBackTheRecordsUnderNewKeys)
     EXPECT_EQ(im.summaryCount(), QStringLiteral("记录条数:2条；"));
     EXPECT_EQ(im.summaryKinds(), QStringLiteral("其中：应用技术1条，基础理论0条，软科学1条。"));
     EXPECT_EQ(rows("kjcgtemp")[1]["NO"], "2");
-    EXPECT_EQ(im.checkDuplicates(), -1);
-    EXPECT_EQ(texts().last(), QStringLiteral("排重已经完成！"));
+    EXPECT_TRUE(im.duplicates().isEmpty());
     im.save();
     EXPECT_EQ(texts().last(), QStringLiteral("入库完毕!"));
 
@@ -218,7 +217,7 @@ TEST_F(ExportImport, NewKeysPassRowsLeftBehindAboveTheYearsRecords)
     answer("确定要更改成果年份吗？", kYes);
     ASSERT_TRUE(im.redate(im.stagedRows()[2], "2011"));
     EXPECT_EQ(rows("kjcgtemp")[2]["ITEM_4"], "2011000002");
-    EXPECT_EQ(im.checkDuplicates(), -1);
+    EXPECT_TRUE(im.duplicates().isEmpty());
     im.save();
 
     QStringList keys;
@@ -254,7 +253,9 @@ TEST_F(ExportImport, EmptyApprovalDateArrivesAsTodayAndPersonsMergeIntoThePool)
     EXPECT_EQ(pool[0]["ITEM_186"], QStringLiteral("贡献\t大"));
 }
 
-TEST_F(ExportImport, DuplicateQuestionsDeleteOrRename)
+// The check finds staged records by name and first organisation, compared
+// as stored: a quote or a pattern character in a name means nothing.
+TEST_F(ExportImport, DuplicatesAreFoundByNameAndOrganisationThenDeletedOrRenamed)
 {
     add("kjcg",
         {{"ITEM_4", "2005000001"}, {"ITEM_DQDM", "."}, {"ITEM_3", "名'称X"}, {"ITEM_9", "单位"}, {"ITEM_CGLB", "1"}});
@@ -263,26 +264,28 @@ TEST_F(ExportImport, DuplicateQuestionsDeleteOrRename)
     addRecord(source, "2005000003", "名'称*", "单位"); // a pattern character means nothing
     addRecord(source, "2005000004", "旧成果", "单位");
     addRecord(source, "2005000005", "名'称X", "单位");
+    addRecord(source, "2005000006", "旧成果", "别的单位");
     answer("是否全部选择", kYes);
     exportRows({});
     Importer im = importer();
     loadPackage(im);
-    answer(QStringLiteral("导入的项目“旧成果”有重复,是否删除？"), kYes);
-    answer(QStringLiteral("导入的项目“名'称X”有重复,是否删除？"), kNo);
-    const int rename = im.checkDuplicates();
-    ASSERT_GE(rename, 0);
-    EXPECT_NE(texts().last(), QStringLiteral("排重已经完成！"));
-    EXPECT_EQ(im.summaryCount(), QStringLiteral("记录条数:2条；"));
-    EXPECT_EQ(rows("cgwcrtemp").size(), 2); // the deleted record's persons went with it
-    im.renameStaged(rename, QStringLiteral("名'称Y"));
-    EXPECT_EQ(im.checkDuplicates(), -1);
-    EXPECT_EQ(texts().last(), QStringLiteral("排重已经完成！"));
-    EXPECT_EQ(asked.back().caption, QStringLiteral("状态！"));
+    const size_t before = asked.size();
+    const QList<int> found = im.duplicates();
+    ASSERT_EQ(found.size(), 2);
+    EXPECT_EQ(im.stagedName(found[0]), QStringLiteral("旧成果"));
+    EXPECT_EQ(im.stagedName(found[1]), QStringLiteral("名'称X"));
+    im.removeStaged(found[0]);
+    EXPECT_EQ(im.summaryCount(), QStringLiteral("记录条数:3条；"));
+    EXPECT_EQ(rows("cgwcrtemp").size(), 3); // the deleted record's persons went with it
+    im.renameStaged(found[1], QStringLiteral("名'称Y"));
+    EXPECT_TRUE(im.duplicates().isEmpty());
+    EXPECT_EQ(asked.size(), before); // the service asks nothing: the window does
     im.save();
     QStringList names;
     for (const auto &r : rows("kjcg"))
         names << r["ITEM_3"] + "/" + r["ITEM_4"];
-    EXPECT_EQ(names, (QStringList{"名'称X/2005000001", "旧成果/2005000002", "名'称*/2005000003", "名'称Y/2005000004"}));
+    EXPECT_EQ(names, (QStringList{"名'称X/2005000001", "旧成果/2005000002", "名'称*/2005000003", "名'称Y/2005000004",
+                                  "旧成果/2005000005"}));
     EXPECT_TRUE(answers.empty());
 }
 
@@ -691,7 +694,7 @@ TEST_F(ExportImport, RealArjCarriesAPackageBetweenInstallations)
     im.emptyStaging();
     ASSERT_TRUE(im.choosePackage(package()));
     ASSERT_TRUE(im.load());
-    EXPECT_EQ(im.checkDuplicates(), -1);
+    EXPECT_TRUE(im.duplicates().isEmpty());
     im.save();
     ASSERT_EQ(rows("kjcg").size(), 2);
     EXPECT_EQ(rows("kjcg")[1]["ITEM_13"], QStringLiteral("第一行\r\n第二行\t制表"));

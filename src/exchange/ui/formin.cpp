@@ -249,7 +249,19 @@ void TFormin::Button3Click()
 
 void TFormin::Button4Click()
 {
-    const int row = m_importer->checkDuplicates();
+    // Each duplicate is asked about in staging order: Yes deletes it, No
+    // ends the check with its name to correct.
+    int row = -1;
+    for (int r : m_importer->duplicates()) {
+        if (platform::messageBox(this, QStringLiteral("导入的项目“%1”有重复,是否删除？").arg(m_importer->stagedName(r)),
+                                 platform::AttentionCaption, platform::Icon::Question, platform::Yes | platform::No)
+            != platform::Yes) {
+            row = r;
+            break;
+        }
+        m_importer->removeStaged(r);
+        writeSummary();
+    }
     writeSummary();
     if (row >= 0) {
         m_renaming = row;
@@ -263,6 +275,8 @@ void TFormin::Button4Click()
         Panel1->show();
         return;
     }
+    platform::messageBox(this, QStringLiteral("排重已经完成！"), QStringLiteral("状态！"), platform::Icon::Information,
+                         platform::Ok);
     const bool left = !m_importer->stagedRows().isEmpty();
     Button6->setEnabled(left);
     if (!left) {

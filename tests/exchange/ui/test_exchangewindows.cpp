@@ -198,7 +198,10 @@ TEST_F(ExchangeWindows, ExportAllThenImportIntoTheSameFolder)
 
     // All three are duplicates: delete the first, rename the second.
     seams.expectMessage(QStringLiteral("导入的项目“成果1”有重复,是否删除？"), platform::Yes);
-    seams.expectMessage(QStringLiteral("导入的项目“成果2”有重复,是否删除？"), platform::No);
+    seams.expectMessage(QStringLiteral("导入的项目“成果2”有重复,是否删除？"), [&](const platform::MessageCall &) {
+        EXPECT_EQ(w.Label6->text(), QStringLiteral("记录条数:2条；")); // the first one is gone already
+        return platform::No;
+    });
     w.Button4->click();
     EXPECT_TRUE(w.Panel1->isVisibleTo(&w));
     EXPECT_FALSE(w.Button6->isEnabled());
@@ -206,8 +209,16 @@ TEST_F(ExchangeWindows, ExportAllThenImportIntoTheSameFolder)
     w.Edit2->setText(QStringLiteral("成果2（新）"));
     w.Button2->click();
     EXPECT_FALSE(w.Panel1->isVisibleTo(&w));
-    seams.expectMessage(QStringLiteral("导入的项目“成果3”有重复,是否删除？"), platform::Yes);
-    seams.expectMessage(QStringLiteral("排重已经完成！"), platform::Ok);
+    seams.expectMessage(QStringLiteral("导入的项目“成果3”有重复,是否删除？"), [&](const platform::MessageCall &c) {
+        EXPECT_EQ(c.caption, QStringLiteral("请注意！"));
+        EXPECT_EQ(c.buttons, platform::Yes | platform::No);
+        return platform::Yes;
+    });
+    seams.expectMessage(QStringLiteral("排重已经完成！"), [&](const platform::MessageCall &c) {
+        EXPECT_EQ(c.caption, QStringLiteral("状态！"));
+        EXPECT_EQ(w.Label6->text(), QStringLiteral("记录条数:1条；"));
+        return platform::Ok;
+    });
     w.Button4->click();
     ASSERT_TRUE(w.Button6->isEnabled());
 
