@@ -486,7 +486,7 @@ TEST_F(ExportImport, AFailedLoadWritesNothing)
     const QByteArray sound = member("KJCG.TXT");
     const auto &kjcgSchema = data::schemaFor("kjcg");
     for (const auto &[column, value] :
-         QList<QPair<const char16_t *, QByteArray>>{{u"ITEM_DQDM", "a'b"}, {u"ITEM_CGLB", "*"}}) {
+         QList<QPair<const char16_t *, QByteArray>>{{u"ITEM_DQDM", "a'b"}, {u"ITEM_DQDM", ""}, {u"ITEM_CGLB", "*"}}) {
         auto parsed = readExchangeText(sound, 106, "KJCG.TXT", LineStyle::TrailingTab);
         QByteArray text;
         for (int i = 0; i < parsed.size(); ++i) {
@@ -717,13 +717,14 @@ QList<QByteArray> peerRow(const QString &table, const QList<QPair<QString, QStri
 
 // A package as another installation writes it: values holding a bare LF,
 // last values beginning with a quote, TABs and CR LF inside quotes, GBK
-// text.  Every value arrives as it was written.
+// text, a region code of all three characters its field holds.  Every
+// value arrives as it was written.
 TEST_F(ExportImport, APackageAsAnotherInstallationWritesItArrivesWhole)
 {
     namespace peer = testsupport::peer;
     const QString memo = QStringLiteral("第一段\r\n第二段，\"引号\"\t制表\n单独换行");
     const QByteArray kjcg = peer::mainLine(peerRow("kjcg", {{"ITEM_4", "2005000003"},
-                                                            {"ITEM_DQDM", "01"},
+                                                            {"ITEM_DQDM", "110"},
                                                             {"ITEM_3", "外单位成果"},
                                                             {"ITEM_9", "外单位"},
                                                             {"ITEM_CGLB", "2"},
@@ -734,24 +735,24 @@ TEST_F(ExportImport, APackageAsAnotherInstallationWritesItArrivesWhole)
                                                             {"ITEM_45", "12.5"},
                                                             {"TLinkManEm", "never@sent"}}));
     const QByteArray orgs = peer::subLine(peerRow("cgwcdw", {{"ITEM_4", "2005000003"},
-                                                             {"ITEM_DQDM", "01"},
+                                                             {"ITEM_DQDM", "110"},
                                                              {"ITEM_176", "1"},
                                                              {"ITEM_170", "协作\n单位"},
                                                              {"ITEM_175", "\"末列引号"}}));
     const QByteArray persons = peer::personLine(peerRow("cgwcr", {{"ITEM_4", "2005000003"},
-                                                                  {"ITEM_DQDM", "01"},
+                                                                  {"ITEM_DQDM", "110"},
                                                                   {"ITEM_187", "1"},
                                                                   {"ITEM_180", "张三"},
                                                                   {"ITEM_186", "贡献\t大"},
                                                                   {"ITEM_188", "1"},
                                                                   {"ITEM_NO", "9"}}));
     const QByteArray committee = peer::subLine(peerRow("jdwyhmd", {{"ITEM_4", "2005000003"},
-                                                                   {"ITEM_DQDM", "01"},
+                                                                   {"ITEM_DQDM", "110"},
                                                                    {"ITEM_190", "1"},
                                                                    {"ITEM_192", "委员"},
                                                                    {"ITEM_199", "\"\"两个\"引号"}}));
     const QByteArray patents = peer::subLine(peerRow("zlqk", {{"ITEM_4", "2005000003"},
-                                                              {"ITEM_DQDM", "01"},
+                                                              {"ITEM_DQDM", "110"},
                                                               {"ITEM_NO", "1"},
                                                               {"PATENT_NAM", "专利\n名称"},
                                                               {"PATENT_TY", "1"}}));
