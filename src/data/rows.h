@@ -19,7 +19,8 @@ QByteArray storedText(const db::TableFile &t, int row, int field);
 
 // Converts texts, by position, into a row of `t`; values beyond the columns
 // are an error of the caller.  Throws db::EngineError naming table, field
-// and value when a value does not fit its column.
+// and value when a value does not fit its column, and naming table, field
+// and byte when a memo is not text the table can hold or holds a byte 0x1A.
 PreparedRow prepareRow(const db::TableFile &t, const QList<QByteArray> &values);
 // A copy of a stored row of `from` as a row of `to` (same columns by position).
 PreparedRow copyRow(const db::TableFile &from, int row, const db::TableFile &to);

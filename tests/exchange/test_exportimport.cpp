@@ -703,14 +703,31 @@ TEST_F(ExportImport, RealArjCarriesAPackageBetweenInstallations)
 
 namespace {
 
-// A row of `table` in column order, empty but for the named values.
-QList<QByteArray> peerRow(const QString &table, const QList<QPair<QString, QString>> &values)
+// A row of `table` in column order, empty but for the named values, in
+// GBK unless another encoding is given.
+QList<QByteArray> peerRow(const QString &table, const QList<QPair<QString, QString>> &values,
+                          QByteArray (*encode)(const QString &) = gbk)
 {
     const data::TableSchema &s = data::schemaFor(table);
     QList<QByteArray> row(s.fields.size());
     for (const auto &[field, value] : values)
-        row[s.indexOf(field)] = gbk(value);
+        row[s.indexOf(field)] = encode(value);
     return row;
+}
+
+QByteArray utf8(const QString &s) { return s.toUtf8(); }
+
+// A package of records as another installation writes them: their main
+// lines and person lines, the other members empty.
+void writePeerPackage(const QString &path, const QByteArray &kjcg, const QByteArray &persons = {})
+{
+    FakeArchiver::write(path, {{"KJCG.TXT", kjcg},
+                               {"CGWCDW.TXT", {}},
+                               {"CGWCR.TXT", persons},
+                               {"JDWYHMD.TXT", {}},
+                               {"ZLQK.TXT", {}},
+                               {"UNIT.TXT", {}},
+                               {"EXPERT.TXT", {}}});
 }
 
 } // namespace
@@ -787,6 +804,84 @@ TEST_F(ExportImport, APackageAsAnotherInstallationWritesItArrivesWhole)
     EXPECT_EQ(rows("cgwcr")[0]["ITEM_NO"], "");
     EXPECT_EQ(rows("jdwyhmd")[0]["ITEM_199"], QStringLiteral("\"\"两个\"引号"));
     EXPECT_EQ(rows("zlqk")[0]["PATENT_NAM"], QStringLiteral("专利\n名称"));
+}
+
+// A memo the tables could not hold (bytes that are no GBK text: UTF-8
+// text among GBK, a zero byte, a lead byte without its second byte) or a
+// byte 0x1A, which ends a memo in the memo file, is refused by the load
+// before anything is staged, naming file, line and field; the staging table
+// opens sound afterwards and a sound package loads.
+TEST_F(ExportImport, AMemoNoTableCanHoldIsRefusedBeforeStaging)
+{
+    namespace peer = testsupport::peer;
+    const auto record = [](const QString &key, const QByteArray &memo) {
+        QList<QByteArray> row = peerRow("kjcg", {{"ITEM_4", key},
+                                                 {"ITEM_DQDM", "110"},
+                                                 {"ITEM_3", "外单位成果" + key.right(1)},
+                                                 {"ITEM_9", "外单位"},
+                                                 {"ITEM_CGLB", "1"},
+                                                 {"ITEM_121", "2005-03-01"}});
+        row[data::schemaFor("kjcg").indexOf(u"ITEM_13")] = memo;
+        return peer::mainLine(row);
+    };
+    const QByteArray sound = record("2005000001", gbk("第一段\r\n第二段"));
+    const QList<QPair<QByteArray, QString>> memos{
+        {gbk("摘要：") + QStringLiteral("第一段。").toUtf8(), QStringLiteral("不是GBK")},
+        {gbk("前") + QByteArray(1, '\0') + gbk("后"), QStringLiteral("零字节")},
+        {gbk("坏") + "\x81", QStringLiteral("不是GBK")},
+        {gbk("第一行") + "\x1A" + gbk("第二行"), QStringLiteral("0x1A")},
+    };
+    Importer im = importer();
+    for (const auto &[memo, why] : memos) {
+        writePeerPackage(package(), sound + record("2005000002", memo));
+        im.emptyStaging();
+        ASSERT_TRUE(im.choosePackage(package()));
+        EXPECT_FALSE(im.load());
+        const QString text = texts().last();
+        EXPECT_TRUE(text.contains(QStringLiteral("KJCG.TXT 第3行（“外单位成果2”）"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("ITEM_13"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(why)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("导入包未导入"))) << text.toStdString();
+        EXPECT_TRUE(rows("kjcgtemp").isEmpty());
+    }
+    writePeerPackage(package(), sound);
+    ASSERT_TRUE(im.choosePackage(package()));
+    ASSERT_TRUE(im.load());
+    EXPECT_EQ(rows("kjcgtemp")[0]["ITEM_13"], QStringLiteral("第一段\r\n第二段"));
+}
+
+// The format carries GBK: a package written in UTF-8, whether its values
+// would fit their fields or not, and a member that begins with a byte-order
+// mark are named for what they are.  No byte is converted, nothing staged.
+TEST_F(ExportImport, APackageInUtf8OrWithAByteOrderMarkIsRefusedSayingSo)
+{
+    namespace peer = testsupport::peer;
+    const QList<QPair<QString, QString>> record{
+        {"ITEM_4", "2005000003"}, {"ITEM_DQDM", "110"}, {"ITEM_3", "成果“甲”2.0 中文"},
+        {"ITEM_9", "外单位"},     {"ITEM_CGLB", "1"},   {"ITEM_13", "摘要"}};
+    const QByteArray person = peer::personLine(
+        peerRow("cgwcr", {{"ITEM_4", "2005000003"}, {"ITEM_DQDM", "110"}, {"ITEM_180", "张三"}}, utf8));
+    QList<QPair<QString, QString>> longer = record;
+    longer[2].second = QString(60, QChar(0x540D)); // 名 ×60: 120 bytes in GBK, 180 in UTF-8
+
+    Importer im = importer();
+    const auto refused = [&](const QByteArray &kjcg, const QByteArray &persons, const QString &says) {
+        writePeerPackage(package(), kjcg, persons);
+        im.emptyStaging();
+        ASSERT_TRUE(im.choosePackage(package()));
+        EXPECT_FALSE(im.load());
+        const QString text = texts().last();
+        EXPECT_TRUE(text.contains(says)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("GBK"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("放不下"))) << text.toStdString();
+        EXPECT_TRUE(rows("kjcgtemp").isEmpty());
+        EXPECT_TRUE(rows("cgwcrtemp").isEmpty());
+    };
+    refused(peer::mainLine(peerRow("kjcg", record, utf8)), person, QStringLiteral("KJCG.TXT 第1行：文件是UTF-8编码的"));
+    refused(peer::mainLine(peerRow("kjcg", longer, utf8)), {}, QStringLiteral("UTF-8"));
+    const QByteArray inGbk = peer::mainLine(peerRow("kjcg", record));
+    refused("\xEF\xBB\xBF" + inGbk, {}, QStringLiteral("KJCG.TXT 开头是UTF-8的字节顺序标记"));
+    refused(inGbk, "\xEF\xBB\xBF" + person, QStringLiteral("CGWCR.TXT"));
 }
 
 // A name of 10 MB is refused by its field's width before anything quotes
