@@ -199,6 +199,10 @@ QStringList ArjArchiver::extract(const QString &archivePath, const QString &dest
 void checkUnpackRoom(const QList<ArjMember> &members, qint64 packageBytes, qint64 workFree, qint64 destFree,
                      bool sameDisk)
 {
+    if (members.size() > kMaxMembers)
+        throw ArchiveError(QStringLiteral("压缩包中有%1个文件，导入包最多只能有%2个，不予解开。")
+                               .arg(members.size())
+                               .arg(kMaxMembers));
     qint64 total = 0;
     for (const ArjMember &m : members) {
         if (m.originalSize > kMaxMemberBytes)

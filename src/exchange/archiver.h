@@ -55,12 +55,16 @@ private:
 // these limits is refused before anything is unpacked.
 inline constexpr qint64 kMaxMemberBytes = qint64(256) << 20;
 inline constexpr qint64 kMaxUnpackedBytes = qint64(512) << 20;
+// The most members a package may hold: an exchange package has seven, an
+// update package one; the rest leaves room for what a sender may add.
+inline constexpr int kMaxMembers = 64;
 
-// Refuses (ArchiveError naming the member) a package whose members, as its
-// listing gives their sizes, are larger than the limits above or than the
-// free space: the work folder takes the package copy and every member
-// (`workFree` bytes free there); the destination takes every member once
-// more unless it lies on the same disk (`destFree`, `sameDisk`).
+// Refuses (ArchiveError naming the member) a package of more members than
+// kMaxMembers, or whose members, as its listing gives their sizes, are
+// larger than the limits above or than the free space: the work folder
+// takes the package copy and every member (`workFree` bytes free there); the
+// destination takes every member once more unless it lies on the same disk
+// (`destFree`, `sameDisk`).
 void checkUnpackRoom(const QList<ArjMember> &members, qint64 packageBytes, qint64 workFree, qint64 destFree,
                      bool sameDisk);
 

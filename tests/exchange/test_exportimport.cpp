@@ -906,9 +906,9 @@ TEST_F(ExportImport, AHugeValueIsRefusedWithAShortMessage)
     EXPECT_TRUE(rows("kjcgtemp").isEmpty());
 }
 
-// The member sizes a package's listing gives are judged before anything is
-// unpacked (the archiver program here cannot even start), for import
-// packages and code-table update packages alike.
+// The member sizes and the number of members a package's listing gives are
+// judged before anything is unpacked (the archiver program here cannot even
+// start), for import packages and code-table update packages alike.
 TEST_F(ExportImport, AMemberTooLargeForAnyRealPackageIsRefusedBeforeUnpacking)
 {
     ArjArchiver arj(QStringLiteral("/nonexistent/arj"));
@@ -929,6 +929,18 @@ TEST_F(ExportImport, AMemberTooLargeForAnyRealPackageIsRefusedBeforeUnpacking)
     write(package(), {{"KJCG.TXT", "a", 0, 0, part}, {"CGWCR.TXT", "b", 0, 0, part}, {"ZLQK.TXT", "c", 0, 0, 1000}});
     EXPECT_FALSE(im.choosePackage(package()));
     EXPECT_TRUE(texts().last().contains(QStringLiteral("共有512.0 MB"))) << texts().last().toStdString();
+
+    // More members than a package has reason to hold, each of them empty:
+    // the count is bounded as the sizes are, and told at once.
+    QList<testsupport::ArjEntry> many;
+    for (const QString &m : packageMembers())
+        many.append({m.toLatin1(), {}});
+    for (int i = 0; i < 20000; ++i)
+        many.append({"X" + QByteArray::number(i) + ".TXT", {}});
+    write(package(), many);
+    EXPECT_FALSE(im.choosePackage(package()));
+    EXPECT_TRUE(texts().last().contains(QStringLiteral("压缩包中有20007个文件，导入包最多只能有%1个").arg(kMaxMembers)))
+        << texts().last().toStdString();
 
     const QString update = outbox + "/LSBWB.ARJ";
     write(update, {{"LSBW.TXT", "101\tx\r\n", 0, 0, 300u << 20}});
