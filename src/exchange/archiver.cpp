@@ -196,23 +196,44 @@ QStringList ArjArchiver::extract(const QString &archivePath, const QString &dest
     return names;
 }
 
+void checkPackageLimits(const QList<QPair<QByteArray, qint64>> &members, PackageSide side)
+{
+    const bool exporting = side == PackageSide::Exporting;
+    // The export is told what the receiving import would refuse, and how to
+    // send the records all the same.
+    const QString outcome =
+        exporting ? QStringLiteral("导入时不能接受，未导出。请分批（例如按年份）导出。") : QStringLiteral("不予解开。");
+    if (members.size() > kMaxMembers)
+        throw ArchiveError(
+            QStringLiteral("压缩包中有%1个文件，导入包最多只能有%2个，").arg(members.size()).arg(kMaxMembers)
+            + outcome);
+    qint64 total = 0;
+    for (const auto &[name, size] : members) {
+        if (size > kMaxMemberBytes)
+            throw ArchiveError(QStringLiteral("%1文件%2%3有%4，超过了允许的%5，")
+                                   .arg(exporting ? QStringLiteral("导出的") : QStringLiteral("压缩包中的"),
+                                        db::gbk::excerpt(name), exporting ? QString() : QStringLiteral("解开后"),
+                                        sizeText(size), sizeText(kMaxMemberBytes))
+                               + outcome);
+        total += size;
+    }
+    if (total > kMaxUnpackedBytes)
+        throw ArchiveError(QStringLiteral("%1共有%2，超过了允许的%3，")
+                               .arg(exporting ? QStringLiteral("导出的文件") : QStringLiteral("压缩包中的文件解开后"),
+                                    sizeText(total), sizeText(kMaxUnpackedBytes))
+                           + outcome);
+}
+
 void checkUnpackRoom(const QList<ArjMember> &members, qint64 packageBytes, qint64 workFree, qint64 destFree,
                      bool sameDisk)
 {
-    if (members.size() > kMaxMembers)
-        throw ArchiveError(QStringLiteral("压缩包中有%1个文件，导入包最多只能有%2个，不予解开。")
-                               .arg(members.size())
-                               .arg(kMaxMembers));
+    QList<QPair<QByteArray, qint64>> sizes;
     qint64 total = 0;
     for (const ArjMember &m : members) {
-        if (m.originalSize > kMaxMemberBytes)
-            throw ArchiveError(QStringLiteral("压缩包中的文件%1解开后有%2，超过了允许的%3，不予解开。")
-                                   .arg(db::gbk::excerpt(m.name), sizeText(m.originalSize), sizeText(kMaxMemberBytes)));
+        sizes.append({m.name, m.originalSize});
         total += m.originalSize;
     }
-    if (total > kMaxUnpackedBytes)
-        throw ArchiveError(QStringLiteral("压缩包中的文件解开后共有%1，超过了允许的%2，不予解开。")
-                               .arg(sizeText(total), sizeText(kMaxUnpackedBytes)));
+    checkPackageLimits(sizes, PackageSide::Unpacking);
     // A margin for the file system's own blocks.
     const qint64 margin = qint64(16) << 20;
     const qint64 work = packageBytes + total + margin;

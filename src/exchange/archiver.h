@@ -59,12 +59,21 @@ inline constexpr qint64 kMaxUnpackedBytes = qint64(512) << 20;
 // update package one; the rest leaves room for what a sender may add.
 inline constexpr int kMaxMembers = 64;
 
-// Refuses (ArchiveError naming the member) a package of more members than
-// kMaxMembers, or whose members, as its listing gives their sizes, are
-// larger than the limits above or than the free space: the work folder
-// takes the package copy and every member (`workFree` bytes free there); the
-// destination takes every member once more unless it lies on the same disk
-// (`destFree`, `sameDisk`).
+// Who is told a package is past the limits: the import about to unpack it,
+// or the export about to write it (no installation could take it).
+enum class PackageSide { Unpacking, Exporting };
+
+// Refuses (ArchiveError naming the member) members, given by name and size,
+// that are more than a package may hold: more of them than kMaxMembers, one
+// larger than kMaxMemberBytes, all together larger than kMaxUnpackedBytes.
+// The one rule of both sides: what the export writes, the import takes.
+void checkPackageLimits(const QList<QPair<QByteArray, qint64>> &members, PackageSide side);
+
+// Refuses (ArchiveError naming the member) a package past checkPackageLimits,
+// as its listing gives the members' sizes, or larger than the free space:
+// the work folder takes the package copy and every member (`workFree` bytes
+// free there); the destination takes every member once more unless it lies
+// on the same disk (`destFree`, `sameDisk`).
 void checkUnpackRoom(const QList<ArjMember> &members, qint64 packageBytes, qint64 workFree, qint64 destFree,
                      bool sameDisk);
 

@@ -200,6 +200,11 @@ bool Exporter::exportRecords(const QString &folderText, QList<int> selected)
     QString package;
     try {
         const auto members = memberTexts(selected);
+        // Nothing is written that the receiving import would refuse.
+        QList<QPair<QByteArray, qint64>> sizes;
+        for (const auto &m : members)
+            sizes.append({m.first.toLatin1(), m.second.size()});
+        checkPackageLimits(sizes, PackageSide::Exporting);
         QTemporaryDir work(platform::workFolderTemplate(QStringLiteral("export")));
         if (!work.isValid())
             throw ArchiveError(QStringLiteral("无法建立临时文件夹：%1").arg(work.errorString()));

@@ -149,6 +149,45 @@ TEST(ArjRoom, FreeSpaceDecidesBeforeUnpacking)
     EXPECT_NO_THROW(checkUnpackRoom(members, 2000, 200 * mb, 200 * mb, false));
 }
 
+// One rule for both sides: what the export would write, the import takes,
+// and what the import would refuse (an export of 90,000 records, whose
+// main file has 270 MB), the export refuses before writing, saying how to
+// send the records all the same.
+TEST(ArjRoom, WhatTheExportWritesTheImportTakes)
+{
+    const qint64 mb = 1 << 20;
+    const auto both = [&](const QList<QPair<QByteArray, qint64>> &sizes) {
+        QList<ArjMember> listed;
+        for (const auto &[name, size] : sizes)
+            listed.append({name, 1000, quint32(size), 0});
+        QString exporting, unpacking;
+        try {
+            checkPackageLimits(sizes, PackageSide::Exporting);
+        } catch (const ArchiveError &e) {
+            exporting = e.message();
+        }
+        try {
+            checkUnpackRoom(listed, 1000, qint64(8) << 30, qint64(8) << 30, true);
+        } catch (const ArchiveError &e) {
+            unpacking = e.message();
+        }
+        EXPECT_EQ(exporting.isEmpty(), unpacking.isEmpty()) << exporting.toStdString() << unpacking.toStdString();
+        return exporting;
+    };
+    const QString large = both({{"KJCG.TXT", 270 * mb},
+                                {"CGWCDW.TXT", 20 * mb},
+                                {"CGWCR.TXT", 40 * mb},
+                                {"JDWYHMD.TXT", 30 * mb},
+                                {"ZLQK.TXT", 10 * mb},
+                                {"UNIT.TXT", 1000},
+                                {"EXPERT.TXT", 1000}});
+    EXPECT_EQ(large, QStringLiteral("导出的文件KJCG.TXT有270.0 MB，超过了允许的256.0 MB，导入时不能接受，未导出。"
+                                    "请分批（例如按年份）导出。"));
+    EXPECT_TRUE(both({{"KJCG.TXT", kMaxMemberBytes}, {"CGWCR.TXT", kMaxMemberBytes}}).isEmpty());
+    EXPECT_TRUE(both({{"KJCG.TXT", kMaxMemberBytes}, {"CGWCR.TXT", kMaxMemberBytes}, {"ZLQK.TXT", 1}})
+                    .startsWith(QStringLiteral("导出的文件共有512.0 MB")));
+}
+
 TEST(ArjRunner, TimeLimitStopsAHangingArchiver)
 {
     QTemporaryDir tmp;
