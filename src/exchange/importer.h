@@ -66,11 +66,16 @@ public:
     static bool isRedateYear(const QString &yearText);
 
     // Saves every staged record into the record tables under a new key;
-    // empties the staging tables.
-    void save();
+    // empties the staging tables.  A record whose values its tables cannot
+    // take is named and left out.  The first write that fails (a full disk)
+    // stops the save: one message says why, how many records were saved and
+    // that the rest stay staged, to be saved again.  True when every staged
+    // record was dealt with.
+    bool save();
     // Saves the staged records, each replacing the main record of the same
-    // name and first organisation once its own rows are in place.
-    void saveOverwriting();
+    // name and first organisation once its own rows are in place; stops as
+    // save() does.
+    bool saveOverwriting();
 
     // Converts an older package "CGSB" + number + ".ARJ" into "cgsbqy.arj"
     // beside it.
@@ -90,7 +95,8 @@ private:
     void finishRecord(Saving &s, Planned &p, bool overwrite, QList<QPair<db::TableFile *, int>> &deletes);
     void mergePersons(Saving &s, const Planned &p);
     void saveBatch(Saving &s, const QList<int> &stagingRows, bool overwrite);
-    void runSave(bool overwrite);
+    QList<int> prepareSave(Saving &s, bool overwrite);
+    bool runSave(bool overwrite);
     void renumber();
 
     QString m_data;

@@ -13,9 +13,12 @@
 #include "data/rows.h"
 #include "data/schema.h"
 #include "exchange/importshared.h"
+#include "platform/core/syserror.h"
 
 #include <QHash>
 #include <QSet>
+
+#include <exception>
 
 namespace exchange {
 
@@ -180,40 +183,52 @@ void Importer::saveBatch(Saving &s, const QList<int> &stagingRows, bool overwrit
         journal.appendsTo(*t); // nothing is appended there: named so they are synced with the rest
     journal.begin();
 
-    // The new rows of every record first, each record all or none.
+    // The new rows of every record first, each record all or none.  A write
+    // that fails (a full disk) stops the save: the records written before it
+    // are finished, the rest stay staged.
+    std::exception_ptr stopped;
     for (Planned &p : plans) {
         try {
             p.written = data::appendRows(p.rows);
-        } catch (const db::EngineError &e) {
-            m_prompt.message(QStringLiteral("成果“%1”未能入库，其数据未写入：%2").arg(shown(p.name), e.message()),
-                             kNote);
+        } catch (const db::EngineError &) {
+            stopped = std::current_exception();
+            break;
         }
     }
     // Then what they replace and their staged copies, named in the journal
-    // before any of them goes.
-    QList<QPair<db::TableFile *, int>> deletes;
-    for (Planned &p : plans) {
-        if (!p.written.isEmpty())
-            finishRecord(s, p, overwrite, deletes);
+    // before any of them goes.  When that cannot be written either, the
+    // journal takes the whole batch back and none of it counts as saved.
+    const int added = s.added, overwritten = s.overwritten;
+    try {
+        QList<QPair<db::TableFile *, int>> deletes;
+        for (Planned &p : plans) {
+            if (!p.written.isEmpty())
+                finishRecord(s, p, overwrite, deletes);
+        }
+        if (!deletes.isEmpty()) {
+            for (const auto &[table, row] : std::as_const(deletes))
+                journal.deletes(*table, row);
+            journal.begin();
+            for (const auto &[table, row] : std::as_const(deletes))
+                data::deleteRows(*table, {row});
+        }
+        journal.finish();
+    } catch (...) {
+        s.added = added;
+        s.overwritten = overwritten;
+        throw;
     }
-    if (!deletes.isEmpty()) {
-        for (const auto &[table, row] : std::as_const(deletes))
-            journal.deletes(*table, row);
-        journal.begin();
-        for (const auto &[table, row] : std::as_const(deletes))
-            data::deleteRows(*table, {row});
-    }
-    journal.finish();
     for (const Planned &p : std::as_const(plans)) {
         if (!p.written.isEmpty())
             mergePersons(s, p);
     }
     s.pool->sync();
+    if (stopped)
+        std::rethrow_exception(stopped);
 }
 
-void Importer::runSave(bool overwrite)
+QList<int> Importer::prepareSave(Saving &s, bool overwrite)
 {
-    Saving s;
     s.main = std::make_unique<data::RecordTables>(m_data, Store::Main);
     s.staged = std::make_unique<data::RecordTables>(m_data, Store::Staging);
     s.pool = data::openTableFile(m_data, data::file::cgwcrNew);
@@ -279,19 +294,47 @@ void Importer::runSave(bool overwrite)
             s.poolByName[person] << r;
     });
 
-    for (qsizetype from = 0; from < stagedRows.size(); from += kBatch) {
-        const QList<int> batch = stagedRows.mid(from, kBatch);
-        saveBatch(s, batch, overwrite);
-        m_prompt.step(int(from + batch.size()), int(stagedRows.size()));
+    return stagedRows;
+}
+
+bool Importer::runSave(bool overwrite)
+{
+    Saving s;
+    try {
+        const QList<int> stagedRows = prepareSave(s, overwrite);
+        for (qsizetype from = 0; from < stagedRows.size(); from += kBatch) {
+            const QList<int> batch = stagedRows.mid(from, kBatch);
+            saveBatch(s, batch, overwrite);
+            m_prompt.step(int(from + batch.size()), int(stagedRows.size()));
+        }
+        emptyStaging();
+    } catch (const base::Error &e) {
+        // The first failure stops the save, in one message.
+        const int code = platform::systemErrorCode(e.message());
+        const int saved = s.added + s.overwritten;
+        QString text = QStringLiteral("保存中止：%1。\n已保存%2条成果")
+                           .arg(code ? platform::systemErrorText(code) : e.message())
+                           .arg(saved);
+        if (overwrite && saved > 0)
+            text += QStringLiteral("（新增%1条，覆盖%2条）").arg(s.added).arg(s.overwritten);
+        try {
+            text += QStringLiteral("，其余%1条仍在暂存表中；").arg(Importer::stagedRows().size());
+        } catch (const base::Error &) {
+            text += QStringLiteral("，其余的仍在暂存表中；");
+        }
+        text += platform::isNoRoom(code) ? QStringLiteral("腾出磁盘空间后可再按“保存”。")
+                                         : QStringLiteral("排除问题后可再按“保存”。");
+        m_prompt.message(text, kNote);
+        return false;
     }
-    emptyStaging();
     if (overwrite)
         m_prompt.notice(QStringLiteral("入库完毕！新增%1条,覆盖%2条。").arg(s.added).arg(s.overwritten));
     else
         m_prompt.notice(QStringLiteral("入库完毕!"));
+    return true;
 }
 
-void Importer::save() { runSave(false); }
-void Importer::saveOverwriting() { runSave(true); }
+bool Importer::save() { return runSave(false); }
+bool Importer::saveOverwriting() { return runSave(true); }
 
 } // namespace exchange

@@ -9,6 +9,7 @@
 
 #include "db/folder.h"
 #include "db/gbk.h"
+#include "platform/core/syserror.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -399,14 +400,18 @@ TEST_F(ExportImport, OverwriteKeepsTheOldRecordWhenTheNewOneCannotBeSaved)
     EXPECT_TRUE(rows("cgwcdw").isEmpty());
 }
 
-// A write that fails part way through a record (here the record table can
-// grow by one row only) takes back the rows of that record already written.
-TEST_F(ExportImport, AWriteFailingMidRecordTakesBackItsRows)
+// A write that fails part way through a save (here the record table can
+// grow by one row only, as on a disk that is full) takes back the rows of the
+// record it was writing and stops the save at once: one message says why,
+// how many records were saved and that the rest stay staged; with room again
+// the same save takes the rest.
+TEST_F(ExportImport, AWriteFailingMidSaveStopsItAndTheRestStaysStaged)
 {
     addMainRecord("2004000001", "原有", "单位");
     addRecord(source, "2005000001", "乙", "单位");
     addRecord(source, "2005000002", "丙", "单位");
-    exportRows({0, 1});
+    addRecord(source, "2005000003", "丁", "单位");
+    exportRows({0, 1, 2});
     Importer im = importer();
     loadPackage(im);
 
@@ -426,28 +431,39 @@ TEST_F(ExportImport, AWriteFailingMidRecordTakesBackItsRows)
     rlimit tight = old;
     tight.rlim_cur = rlim_t(size + recordLength); // room for exactly one more row
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
-    im.save();
+    const size_t before = asked.size();
+    const bool saved = im.save();
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previous);
 
-    EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [](const testsupport::Asked &a) {
-        return a.text.contains(QStringLiteral("成果“丙”未能入库"));
-    }));
-    QStringList names;
-    for (const auto &r : rows("kjcg"))
-        names << r["ITEM_3"] + "/" + r["ITEM_4"];
-    EXPECT_EQ(names, (QStringList{"原有/2004000001", "乙/2005000001"}));
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(asked.size(), before + 1) << texts().mid(qsizetype(before)).join('|').toStdString();
+    EXPECT_EQ(asked.back().text, QStringLiteral("保存中止：%1。\n已保存1条成果，其余2条仍在暂存表中；"
+                                                "腾出磁盘空间后可再按“保存”。")
+                                     .arg(platform::systemErrorText(EFBIG)));
+    EXPECT_EQ(asked.back().caption, QStringLiteral("提示"));
+    const auto keys = [&](const QString &table) {
+        QStringList out;
+        for (const auto &r : rows(table))
+            out << r["ITEM_3"] + r["ITEM_180"] + r["PATENT_NAM"] + "/" + r["ITEM_4"];
+        return out;
+    };
+    EXPECT_EQ(keys("kjcg"), (QStringList{"原有/2004000001", "乙/2005000001"}));
+    EXPECT_EQ(keys("kjcgtemp"), (QStringList{"丙/2005000002", "丁/2005000003"}));
     for (const QString &sub :
          {QStringLiteral("cgwcr"), QStringLiteral("cgwcdw"), QStringLiteral("jdwyhmd"), QStringLiteral("zlqk")}) {
-        QStringList keys;
-        for (const auto &r : rows(sub))
-            keys << r["ITEM_4"];
-        EXPECT_EQ(keys, (QStringList{"2004000001", "2005000001"})) << sub.toStdString();
+        EXPECT_EQ(rows(sub).size(), 2) << sub.toStdString();
+        EXPECT_EQ(rows(sub + "temp").size(), 2) << sub.toStdString();
     }
-    QStringList pool;
-    for (const auto &r : rows("cgwcrNew"))
-        pool << r["ITEM_180"];
-    EXPECT_EQ(pool, QStringList{QStringLiteral("乙人")});
+    EXPECT_EQ(keys("cgwcrNew"), QStringList{"乙人/2005000001"});
+
+    ASSERT_TRUE(im.save());
+    EXPECT_EQ(texts().last(), QStringLiteral("入库完毕!"));
+    EXPECT_EQ(keys("kjcg"), (QStringList{"原有/2004000001", "乙/2005000001", "丙/2005000002", "丁/2005000003"}));
+    EXPECT_EQ(keys("zlqk"),
+              (QStringList{"专利原有/2004000001", "专利乙/2005000001", "专利丙/2005000002", "专利丁/2005000003"}));
+    EXPECT_EQ(keys("cgwcrNew"), (QStringList{"乙人/2005000001", "丙人/2005000002", "丁人/2005000003"}));
+    EXPECT_TRUE(rows("kjcgtemp").isEmpty());
 }
 
 TEST_F(ExportImport, AFailedLoadWritesNothing)

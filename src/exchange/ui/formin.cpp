@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -311,19 +312,25 @@ void TFormin::save(bool overwrite)
     Panelstat->show();
     Gauge1->setValue(0);
     DBGrid1->setDataSource(&DM->DS_null);
-    {
-        const WorkGuard guard(m_busy, {Label7});
-        if (overwrite)
-            m_importer->saveOverwriting();
-        else
-            m_importer->save();
-    }
-    Panelstat->hide();
-    DBGrid1->setDataSource(&DM->DS_temp_in);
-    DBGrid1->refresh();
-    SetImportButtons(overwrite ? 3 : 5);
-    Label6->setText(QStringLiteral("导入完毕。"));
-    Label2->clear();
+    bool done = false;
+    // Whatever ends the save, the window is usable again: saved, or with
+    // the records left staged and "保存" to try again.
+    const auto restore = qScopeGuard([&] {
+        Panelstat->hide();
+        DBGrid1->setDataSource(&DM->DS_temp_in);
+        DBGrid1->refresh();
+        if (done) {
+            SetImportButtons(overwrite ? 3 : 5);
+            Label6->setText(QStringLiteral("导入完毕。"));
+            Label2->clear();
+            return;
+        }
+        SetImportButtons(2);
+        Button6->setEnabled(!m_importer->stagedRows().isEmpty());
+        writeSummary();
+    });
+    const WorkGuard guard(m_busy, {Label7});
+    done = overwrite ? m_importer->saveOverwriting() : m_importer->save();
 }
 
 void TFormin::Button6Click() { save(false); }
