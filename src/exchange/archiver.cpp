@@ -2,6 +2,7 @@
 
 #include "db/gbk.h"
 #include "db/tablefile.h"
+#include "platform/core/syserror.h"
 #include "platform/core/tempfolders.h"
 
 #include <QDeadlineTimer>
@@ -10,13 +11,16 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 
 namespace exchange {
 
@@ -26,18 +30,46 @@ QByteArray readWhole(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw ArchiveError(QStringLiteral("无法读取%1：%2").arg(QDir::toNativeSeparators(path), f.errorString()));
+        throw ArchiveError(QStringLiteral("无法读取%1：%2")
+                               .arg(QDir::toNativeSeparators(path), platform::systemErrorText(f.errorString())));
     return f.readAll();
 }
 
-// Copies a file so that the target is either the old file or the whole new one.
-void copyInto(const QString &source, const QString &target)
+// Writes a file so that the target is either the old file or the whole new
+// one: a new file beside it, synced, then renamed over it.  When a write
+// fails (a full disk) the new file goes again and the reason is told in
+// the program's words.
+void writeWhole(const QString &target, const QByteArray &bytes)
 {
-    const QByteArray bytes = readWhole(source);
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw ArchiveError(QStringLiteral("无法写入%1：%2").arg(QDir::toNativeSeparators(target), out.errorString()));
+    const QString shown = QDir::toNativeSeparators(target);
+    const QByteArray name = QFile::encodeName(target);
+    const QByteArray part = name + ".part-" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
+    const int fd = ::open(part.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw ArchiveError(QStringLiteral("无法写入%1：%2").arg(shown, platform::systemErrorText(errno)));
+    const auto fail = [&] {
+        const int code = errno;
+        ::close(fd);
+        ::unlink(part.constData());
+        throw ArchiveError(QStringLiteral("无法写入%1：%2").arg(shown, platform::systemErrorText(code)));
+    };
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            fail();
+        done += n;
+    }
+    if (::fsync(fd) != 0)
+        fail();
+    if (::rename(part.constData(), name.constData()) != 0)
+        fail();
+    ::close(fd);
 }
+
+// Copies a file so that the target is either the old file or the whole new one.
+void copyInto(const QString &source, const QString &target) { writeWhole(target, readWhole(source)); }
 
 // Moves an unpacked file to its place in one step where both lie on one
 // disk, else copies it as copyInto does.
@@ -61,7 +93,7 @@ QTemporaryDir makeWorkFolder()
 {
     QTemporaryDir dir(platform::workFolderTemplate(QStringLiteral("arj")));
     if (!dir.isValid())
-        throw ArchiveError(QStringLiteral("无法建立临时文件夹：%1").arg(dir.errorString()));
+        throw ArchiveError(QStringLiteral("无法建立临时文件夹：%1").arg(platform::systemErrorText(dir.errorString())));
     return dir;
 }
 
@@ -132,8 +164,11 @@ void ArjArchiver::pack(const QString &folder, const QStringList &members, const 
         if (source.isEmpty())
             throw ArchiveError(
                 QStringLiteral("要打包的文件%1不存在").arg(QDir::toNativeSeparators(QDir(folder).filePath(m))));
-        if (!QFile::copy(source, work.filePath(m)))
-            throw ArchiveError(QStringLiteral("无法把%1复制到工作文件夹").arg(QDir::toNativeSeparators(source)));
+        QFile file(source);
+        if (!file.copy(work.filePath(m)))
+            throw ArchiveError(
+                QStringLiteral("无法把%1复制到工作文件夹：%2")
+                    .arg(QDir::toNativeSeparators(source), platform::systemErrorText(file.errorString())));
         args << m;
     }
     run(args, work.path(), ArjTask::Pack);
@@ -170,8 +205,9 @@ QStringList ArjArchiver::extract(const QString &archivePath, const QString &dest
     QTemporaryDir work = makeWorkFolder();
     {
         QFile copy(work.filePath(QStringLiteral("package.arj")));
-        if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size())
-            throw ArchiveError(QStringLiteral("无法把压缩包复制到工作文件夹"));
+        if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.flush())
+            throw ArchiveError(
+                QStringLiteral("无法把压缩包复制到工作文件夹：%1").arg(platform::systemErrorText(copy.errorString())));
     }
     const QString outFolder = work.filePath(QStringLiteral("out"));
     QDir().mkpath(outFolder);

@@ -6,6 +6,7 @@
 #include "db/error.h"
 #include "exchange/format.h"
 #include "platform/core/captions.h"
+#include "platform/core/syserror.h"
 #include "platform/core/tempfolders.h"
 
 #include <QDir>
@@ -71,7 +72,8 @@ bool CodeUpdater::updateFromPackage(int index, const QString &chosenFile)
             throw ArchiveError(QStringLiteral("更新包中没有文件") + t.member + QStringLiteral("。"));
         QFile f(member);
         if (!f.open(QIODevice::ReadOnly))
-            throw ArchiveError(QStringLiteral("无法读取%1：%2").arg(t.member, f.errorString()));
+            throw ArchiveError(
+                QStringLiteral("无法读取%1：%2").arg(t.member, platform::systemErrorText(f.errorString())));
         // The new table has the program's layout of the code table.
         const QVector<db::FieldDef> &columns = data::schemaFor(t.tableFile).fields;
         const QList<TextRow> rows = readExchangeText(f.readAll(), int(columns.size()), t.member, LineStyle::PlainLast);

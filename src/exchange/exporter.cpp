@@ -7,6 +7,7 @@
 #include "db/error.h"
 #include "exchange/format.h"
 #include "platform/core/captions.h"
+#include "platform/core/syserror.h"
 #include "platform/core/tempfolders.h"
 
 #include <QDir>
@@ -207,12 +208,14 @@ bool Exporter::exportRecords(const QString &folderText, QList<int> selected)
         checkPackageLimits(sizes, PackageSide::Exporting);
         QTemporaryDir work(platform::workFolderTemplate(QStringLiteral("export")));
         if (!work.isValid())
-            throw ArchiveError(QStringLiteral("无法建立临时文件夹：%1").arg(work.errorString()));
+            throw ArchiveError(
+                QStringLiteral("无法建立临时文件夹：%1").arg(platform::systemErrorText(work.errorString())));
         QStringList names;
         for (const auto &m : members) {
             QFile f(work.filePath(m.first));
-            if (!f.open(QIODevice::WriteOnly) || f.write(m.second) != m.second.size())
-                throw ArchiveError(QStringLiteral("无法写入%1：%2").arg(m.first, f.errorString()));
+            if (!f.open(QIODevice::WriteOnly) || f.write(m.second) != m.second.size() || !f.flush())
+                throw ArchiveError(
+                    QStringLiteral("无法写入%1：%2").arg(m.first, platform::systemErrorText(f.errorString())));
             names << m.first;
         }
         package = db::resolveFileName(folder, QStringLiteral("cgsbqy.arj"));

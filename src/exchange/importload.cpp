@@ -7,6 +7,7 @@
 #include "db/database.h"
 #include "exchange/format.h"
 #include "exchange/importshared.h"
+#include "platform/core/syserror.h"
 
 #include <QFile>
 
@@ -53,7 +54,8 @@ bool Importer::load()
             const QString fileName = n.toUpper() + QStringLiteral(".TXT");
             QFile f(db::resolveFileName(folder, n + QStringLiteral(".txt")));
             if (!f.open(QIODevice::ReadOnly))
-                throw ArchiveError(QStringLiteral("无法读取%1：%2").arg(fileName, f.errorString()));
+                throw ArchiveError(
+                    QStringLiteral("无法读取%1：%2").arg(fileName, platform::systemErrorText(f.errorString())));
             const data::TablePtr t = data::openTableFile(m_data, data::stagingFileName(n.toUpper()));
             const bool main = n == QLatin1String("KJCG");
             const bool keyed = n != QLatin1String("unit");

@@ -4,6 +4,7 @@
 
 #include "db/database.h"
 #include "exchange/importshared.h"
+#include "platform/core/syserror.h"
 #include "platform/core/tempfolders.h"
 
 #include <QDir>
@@ -27,7 +28,8 @@ bool Importer::choosePackage(const QString &path)
     auto dir = std::make_unique<QTemporaryDir>(platform::workFolderTemplate(QStringLiteral("import")));
     try {
         if (!dir->isValid())
-            throw ArchiveError(QStringLiteral("无法建立临时文件夹：%1").arg(dir->errorString()));
+            throw ArchiveError(
+                QStringLiteral("无法建立临时文件夹：%1").arg(platform::systemErrorText(dir->errorString())));
         m_archiver.extract(name, dir->path());
     } catch (const base::Error &e) {
         m_prompt.failure(e, kNote);

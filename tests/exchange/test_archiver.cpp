@@ -1,11 +1,16 @@
 #include "arjbuild.h"
 #include "exchange/archiver.h"
 #include "exchange/arjoutput.h"
+#include "platform/core/syserror.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace exchange;
 
@@ -186,6 +191,55 @@ TEST(ArjRoom, WhatTheExportWritesTheImportTakes)
     EXPECT_TRUE(both({{"KJCG.TXT", kMaxMemberBytes}, {"CGWCR.TXT", kMaxMemberBytes}}).isEmpty());
     EXPECT_TRUE(both({{"KJCG.TXT", kMaxMemberBytes}, {"CGWCR.TXT", kMaxMemberBytes}, {"ZLQK.TXT", 1}})
                     .startsWith(QStringLiteral("导出的文件共有512.0 MB")));
+}
+
+// A package the destination's disk cannot take (here a file may not grow
+// past 32 KB; the archiver, a stand-in that links a finished package into
+// place, writes nothing) is named with the reason in Chinese, and nothing of
+// it is left: no file where there was none, the old package where there was.
+TEST(ArjRunner, APackageTheDiskCannotTakeIsNamedAndNothingIsLeft)
+{
+    QTemporaryDir tmp;
+    QList<testsupport::ArjEntry> entries{{"KJCG.TXT", QByteArray(64 * 1024, 'k')}, {"ZLQK.TXT", "z"}};
+    const QString finished = tmp.filePath(QStringLiteral("finished.arj"));
+    writeFile(finished, testsupport::buildArj(entries));
+    const QString linker = tmp.filePath(QStringLiteral("linkarj"));
+    writeFile(linker, QStringLiteral("#!/bin/sh\nexec ln '%1' package.arj\n").arg(finished).toUtf8());
+    QFile::setPermissions(linker, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString texts = tmp.filePath(QStringLiteral("texts"));
+    const QString out = tmp.filePath(QStringLiteral("out"));
+    QDir().mkpath(texts);
+    QDir().mkpath(out);
+    writeFile(texts + QStringLiteral("/KJCG.TXT"), "k");
+    writeFile(texts + QStringLiteral("/ZLQK.TXT"), "z");
+    ArjArchiver arj(linker);
+
+    const auto packOntoAFullDisk = [&](const QString &target) {
+        rlimit old{};
+        EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        auto *previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit tight = old;
+        tight.rlim_cur = 32 * 1024;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+        QString message;
+        try {
+            arj.pack(texts, {QStringLiteral("KJCG.TXT"), QStringLiteral("ZLQK.TXT")}, target);
+        } catch (const ArchiveError &e) {
+            message = e.message();
+        }
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previous);
+        return message;
+    };
+    const QString target = out + QStringLiteral("/cgsbqy.arj");
+    const QString message = packOntoAFullDisk(target);
+    EXPECT_EQ(message, QStringLiteral("无法写入%1：%2").arg(target, platform::systemErrorText(EFBIG)))
+        << message.toStdString();
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    writeFile(target, "old package");
+    EXPECT_FALSE(packOntoAFullDisk(target).isEmpty());
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("cgsbqy.arj")});
+    EXPECT_EQ(readFile(target), QByteArray("old package"));
 }
 
 TEST(ArjRunner, TimeLimitStopsAHangingArchiver)
