@@ -173,16 +173,8 @@ bool Exporter::exportRecords(const QString &folderText, QList<int> selected)
         m_prompt.notice(QStringLiteral("不能建立导出文件夹：") + QDir::toNativeSeparators(folder));
         return false;
     }
-    if (!db::resolveFileName(folder, QStringLiteral("cgsbqy.arj")).isEmpty()) {
-        const int a =
-            m_prompt.ask
-                ? m_prompt.ask(QStringLiteral("该路径存在上报文件！选择“是”该文件将被覆盖；选择“否”放弃操作。如果需要保"
-                                              "存现存文件，需要把该文件保存到到别的文件夹内，再执行该操作！"),
-                               platform::PromptCaption, Tone::Information, kYes | kNo)
-                : kNo;
-        if (a != kYes)
-            return false;
-    }
+    if (!db::resolveFileName(folder, QStringLiteral("cgsbqy.arj")).isEmpty() && !m_prompt.mayReplacePackage())
+        return false;
     const data::TablePtr kjcg = data::openTableFile(m_data, data::recordFile(data::Store::Main));
     if (selected.isEmpty()) {
         const int a = m_prompt.ask ? m_prompt.ask(QStringLiteral("请选择您要导出的项目，是否全部选择？"),

@@ -51,6 +51,11 @@ bool Importer::convertOldPackage(const QString &path)
         m_prompt.message(QStringLiteral("请选择正确文件,被改名的文件类似CGSBXXX.ARJ(XXX为数字)!"), kAttention);
         return false;
     }
+    // The converted package takes the name "cgsbqy.arj" in the old one's
+    // folder: one already there is replaced only when the user says so.
+    if (!db::resolveFileName(info.absolutePath(), QStringLiteral("cgsbqy.arj")).isEmpty()
+        && !m_prompt.mayReplacePackage())
+        return false;
     const QString number = base.mid(4);
     const QList<QPair<QString, QString>> renames{{QStringLiteral("KJCG"), QStringLiteral("KJCG.TXT")},
                                                  {QStringLiteral("CGDW"), QStringLiteral("CGWCDW.TXT")},

@@ -689,11 +689,28 @@ TEST_F(ExportImport, OldPackagesAreConvertedAndLoad)
     EXPECT_EQ(rows("kjcg").size(), 1);
     EXPECT_EQ(rows("zlqk").size(), 1);
 
-    // A package lacking a member says which.
+    // A package already in the folder is asked about, as the export asks;
+    // No leaves it, and nothing is unpacked.
+    const auto bytes = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray converted = bytes(package());
+    const int extracts = fake.extracts;
+    answer(QStringLiteral("该路径存在上报文件！选择“是”该文件将被覆盖"), kNo);
+    EXPECT_FALSE(im.convertOldPackage(oldPackage));
+    EXPECT_EQ(asked.back().caption, QStringLiteral("提示信息"));
+    EXPECT_EQ(fake.extracts, extracts);
+    EXPECT_EQ(bytes(package()), converted);
+
+    // A package lacking a member says which, and the old one stays.
     members.removeLast();
     FakeArchiver::write(oldPackage, members);
+    answer(QStringLiteral("该路径存在上报文件！"), kYes);
     EXPECT_FALSE(im.convertOldPackage(oldPackage));
     EXPECT_TRUE(texts().last().contains(QStringLiteral("ZLQK12.TXT")));
+    EXPECT_EQ(bytes(package()), converted);
+    EXPECT_TRUE(answers.empty());
 }
 
 TEST_F(ExportImport, RealArjCarriesAPackageBetweenInstallations)
