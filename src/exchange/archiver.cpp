@@ -2,6 +2,7 @@
 
 #include "db/gbk.h"
 #include "db/tablefile.h"
+#include "platform/core/processgroup.h"
 #include "platform/core/syserror.h"
 #include "platform/core/tempfolders.h"
 
@@ -115,6 +116,7 @@ void ArjArchiver::run(const QStringList &args, const QString &workFolder, ArjTas
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("ARJ_SW"));
     p.setProcessEnvironment(env);
+    platform::startInOwnGroup(p);
     p.start();
     if (!p.waitForStarted(10000))
         throw ArchiveError(arjMissing(m_program));
@@ -125,10 +127,7 @@ void ArjArchiver::run(const QStringList &args, const QString &workFolder, ArjTas
     } done{m_waiting};
     QByteArray output;
     QDeadlineTimer deadline(m_timeLimitMs);
-    const auto stop = [&p] {
-        p.kill();
-        p.waitForFinished(5000);
-    };
+    const auto stop = [&p] { platform::killGroup(p); };
     while (!p.waitForFinished(50)) {
         // Its output is read only to name a failing member: the last 64 KB do.
         output += p.readAll();

@@ -411,25 +411,32 @@ TEST_F(ExchangeWindows, AFullDiskStopsTheSaveWithOneMessageAndTheWindowCanBeLeft
 
 namespace {
 
-// An `arj` that hangs: it notes its process id and sleeps.
+// An `arj` that hangs, as a wrapper script would: it starts the program
+// that works (here one that sleeps), notes both process ids and waits.
 QString hangingArj(const QString &folder)
 {
     const QString path = folder + QStringLiteral("/hangingarj");
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QStringLiteral("#!/bin/sh\necho $$ > '%1/arj.pid'\nexec sleep 60\n").arg(folder).toUtf8());
+    f.write(QStringLiteral("#!/bin/sh\nsleep 60 &\necho $$ $! > '%1/arj.pid'\nwait\n").arg(folder).toUtf8());
     f.close();
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return path;
 }
 
+// True while the wrapper or the program it started runs (one that has ended
+// but not been collected yet counts as ended).
 bool arjStillRuns(const QString &folder)
 {
     QFile f(folder + QStringLiteral("/arj.pid"));
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    const pid_t pid = pid_t(f.readAll().trimmed().toInt());
-    return pid > 0 && ::kill(pid, 0) == 0;
+    for (const QByteArray &id : f.readAll().trimmed().split(' ')) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(id)));
+        if (stat.open(QIODevice::ReadOnly) && !stat.readAll().contains(") Z "))
+            return true;
+    }
+    return false;
 }
 
 // Every file of the data folder with its bytes.
@@ -447,7 +454,8 @@ QMap<QString, QByteArray> snapshot(const QString &folder)
 } // namespace
 
 // A hanging archiver holds none of the windows: Escape or the exit button
-// stops it, the window leaves, and the data folder is as it was.
+// stops it, with whatever it started, the window leaves, and the data
+// folder is as it was.
 TEST_F(ExchangeWindows, AHangingArchiverIsStoppedByEscapeOrTheExitButton)
 {
     exchange::ArjArchiver arj(hangingArj(tmp.path()), 120000);
