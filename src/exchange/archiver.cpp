@@ -27,20 +27,41 @@ namespace exchange {
 
 namespace {
 
-QByteArray readWhole(const QString &path)
+// Files are read and written in pieces of this size, with a checkpoint
+// between two, so a window stays answering over a large package.
+constexpr qint64 kPiece = qint64(4) << 20;
+
+using Tick = std::function<void()>;
+
+QByteArray readWhole(const QString &path, const Tick &tick = {})
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    const auto fail = [&] {
         throw ArchiveError(QStringLiteral("无法读取%1：%2")
                                .arg(QDir::toNativeSeparators(path), platform::systemErrorText(f.errorString())));
-    return f.readAll();
+    };
+    if (!f.open(QIODevice::ReadOnly))
+        fail();
+    QByteArray bytes;
+    bytes.reserve(qsizetype(f.size()));
+    for (;;) {
+        const QByteArray piece = f.read(kPiece);
+        if (piece.isEmpty()) {
+            if (f.error() != QFileDevice::NoError)
+                fail();
+            return bytes;
+        }
+        bytes += piece;
+        if (tick)
+            tick();
+    }
 }
 
 // Writes a file so that the target is either the old file or the whole new
 // one: a new file beside it, synced, then renamed over it.  When a write
 // fails (a full disk) the new file goes again and the reason is told in
 // the program's words.
-void writeWhole(const QString &target, const QByteArray &bytes)
+void writeWhole(const QString &target, const QByteArray &bytes, const Tick &tick = {})
 {
     const QString shown = QDir::toNativeSeparators(target);
     const QByteArray name = QFile::encodeName(target);
@@ -55,12 +76,20 @@ void writeWhole(const QString &target, const QByteArray &bytes)
         throw ArchiveError(QStringLiteral("无法写入%1：%2").arg(shown, platform::systemErrorText(code)));
     };
     for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(std::min<qint64>(bytes.size() - done, kPiece)));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             fail();
         done += n;
+        try {
+            if (tick)
+                tick();
+        } catch (...) {
+            ::close(fd);
+            ::unlink(part.constData());
+            throw;
+        }
     }
     if (::fsync(fd) != 0)
         fail();
@@ -70,16 +99,19 @@ void writeWhole(const QString &target, const QByteArray &bytes)
 }
 
 // Copies a file so that the target is either the old file or the whole new one.
-void copyInto(const QString &source, const QString &target) { writeWhole(target, readWhole(source)); }
+void copyInto(const QString &source, const QString &target, const Tick &tick)
+{
+    writeWhole(target, readWhole(source, tick), tick);
+}
 
 // Moves an unpacked file to its place in one step where both lie on one
 // disk, else copies it as copyInto does.
-void moveInto(const QString &source, const QString &target)
+void moveInto(const QString &source, const QString &target, const Tick &tick)
 {
     std::error_code ec;
     std::filesystem::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData(), ec);
     if (ec)
-        copyInto(source, target);
+        copyInto(source, target, tick);
 }
 
 // A size as people read it: "1.5 MB", "954.0 MB".
@@ -120,11 +152,7 @@ void ArjArchiver::run(const QStringList &args, const QString &workFolder, ArjTas
     p.start();
     if (!p.waitForStarted(10000))
         throw ArchiveError(arjMissing(m_program));
-    m_waiting = true;
-    const struct Done {
-        bool &waiting;
-        ~Done() { waiting = false; }
-    } done{m_waiting};
+    const Working working(*this);
     QByteArray output;
     QDeadlineTimer deadline(m_timeLimitMs);
     const auto stop = [&p] { platform::killGroup(p); };
@@ -155,6 +183,8 @@ void ArjArchiver::run(const QStringList &args, const QString &workFolder, ArjTas
 
 void ArjArchiver::pack(const QString &folder, const QStringList &members, const QString &archivePath)
 {
+    const Working working(*this);
+    const Tick tick = [this] { checkpoint(); };
     QTemporaryDir work = makeWorkFolder();
     QStringList args{QStringLiteral("a"),  QStringLiteral("-y"),  QStringLiteral("-i"),
                      QStringLiteral("-+"), QStringLiteral("-2d"), QStringLiteral("package.arj")};
@@ -169,17 +199,21 @@ void ArjArchiver::pack(const QString &folder, const QStringList &members, const 
                 QStringLiteral("无法把%1复制到工作文件夹：%2")
                     .arg(QDir::toNativeSeparators(source), platform::systemErrorText(file.errorString())));
         args << m;
+        checkpoint();
     }
     run(args, work.path(), ArjTask::Pack);
     const QString made = db::resolveFileName(work.path(), QStringLiteral("package.arj"));
     if (made.isEmpty())
         throw ArchiveError(QStringLiteral("压缩程序报告成功，但没有生成压缩包"));
-    const QStringList inside = list(made);
+    const QByteArray bytes = readWhole(made, tick);
+    QStringList inside;
+    for (const ArjMember &m : listArjMembers(bytes))
+        inside << QString::fromLatin1(m.name);
     for (const QString &m : members) {
         if (!inside.contains(m, Qt::CaseInsensitive))
             throw ArchiveError(QStringLiteral("压缩程序生成的压缩包中缺少%1").arg(m));
     }
-    copyInto(made, archivePath);
+    writeWhole(archivePath, bytes, tick);
 }
 
 QStringList ArjArchiver::list(const QString &archivePath)
@@ -192,22 +226,20 @@ QStringList ArjArchiver::list(const QString &archivePath)
 
 QStringList ArjArchiver::extract(const QString &archivePath, const QString &destFolder)
 {
+    const Working working(*this);
+    const Tick tick = [this] { checkpoint(); };
     const qint64 packageBytes = QFileInfo(archivePath).size();
     if (packageBytes > kMaxUnpackedBytes + (qint64(1) << 20))
         throw ArchiveError(QStringLiteral("压缩包%1有%2，超过了导入包允许的大小，不予解开。")
                                .arg(QFileInfo(archivePath).fileName(), sizeText(packageBytes)));
-    const QByteArray bytes = readWhole(archivePath);
+    const QByteArray bytes = readWhole(archivePath, tick);
     const QList<ArjMember> members = listArjMembers(bytes); // refuses unsafe names first
     const QStorageInfo workDisk(QDir::tempPath()), destDisk(destFolder);
     checkUnpackRoom(members, bytes.size(), workDisk.bytesAvailable(), destDisk.bytesAvailable(),
                     workDisk.device() == destDisk.device());
+    checkpoint();
     QTemporaryDir work = makeWorkFolder();
-    {
-        QFile copy(work.filePath(QStringLiteral("package.arj")));
-        if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.flush())
-            throw ArchiveError(
-                QStringLiteral("无法把压缩包复制到工作文件夹：%1").arg(platform::systemErrorText(copy.errorString())));
-    }
+    writeWhole(work.filePath(QStringLiteral("package.arj")), bytes, tick);
     const QString outFolder = work.filePath(QStringLiteral("out"));
     QDir().mkpath(outFolder);
     run({QStringLiteral("e"), QStringLiteral("-y"), QStringLiteral("-i"), QStringLiteral("-+"),
@@ -226,7 +258,9 @@ QStringList ArjArchiver::extract(const QString &archivePath, const QString &dest
         QString target = db::resolveFileName(destFolder, names[i]);
         if (target.isEmpty())
             target = QDir(destFolder).filePath(names[i]);
-        moveInto(found[i], target);
+        // Once the first member is in place the rest follow: the window
+        // paints, and a stop asked now is seen when the work has ended.
+        moveInto(found[i], target, [this] { idle(); });
     }
     return names;
 }

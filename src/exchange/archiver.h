@@ -30,7 +30,8 @@ public:
     // Asked as often: true stops the archiver, and the work ends with
     // ArchiveCancelled, nothing written where the caller looks.
     void setCancel(std::function<bool()> cancel) { m_cancel = std::move(cancel); }
-    // True while an archiver program runs (the wait a user may stop).
+    // True while the archiver works on a package, from reading it to the
+    // last file written (the work a user may stop at any moment).
     bool waiting() const { return m_waiting; }
 
 protected:
@@ -40,6 +41,26 @@ protected:
             m_idle();
     }
     bool cancelled() const { return m_cancel && m_cancel(); }
+    // Between the steps of the work and the pieces of a large file: lets the
+    // window repaint, and ends the work with ArchiveCancelled when asked.
+    void checkpoint() const
+    {
+        idle();
+        if (cancelled())
+            throw ArchiveCancelled();
+    }
+    // The archiver is at work for as long as one of these lives.
+    class Working {
+    public:
+        explicit Working(Archiver &a) : m_archiver(a), m_was(a.m_waiting) { a.m_waiting = true; }
+        ~Working() { m_archiver.m_waiting = m_was; }
+        Working(const Working &) = delete;
+        Working &operator=(const Working &) = delete;
+
+    private:
+        Archiver &m_archiver;
+        bool m_was;
+    };
     bool m_waiting = false;
 
 private:

@@ -242,6 +242,34 @@ TEST(ArjRunner, APackageTheDiskCannotTakeIsNamedAndNothingIsLeft)
     EXPECT_EQ(readFile(target), QByteArray("old package"));
 }
 
+// A stop is taken at any moment of the work, not only while the archiver
+// program runs: asked at the first repaint, while the package is read or the
+// files are gathered, it ends the work before the program starts.
+TEST(ArjRunner, AStopAskedBeforeTheArchiverStartsEndsTheWorkThere)
+{
+    QTemporaryDir tmp;
+    const QString program = tmp.filePath(QStringLiteral("markarj"));
+    writeFile(program, QStringLiteral("#!/bin/sh\ntouch '%1/started'\nexec sleep 30\n").arg(tmp.path()).toUtf8());
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString package = tmp.filePath(QStringLiteral("CGSBQY.ARJ"));
+    writeFile(package, testsupport::buildArj({{"KJCG.TXT", "k"}}));
+    writeFile(tmp.filePath(QStringLiteral("KJCG.TXT")), "k");
+    const QString dst = tmp.filePath(QStringLiteral("dst"));
+    QDir().mkpath(dst);
+    ArjArchiver arj(program);
+    bool escape = false;
+    arj.setIdle([&] { escape = true; });
+    arj.setCancel([&] { return escape && arj.waiting(); });
+    EXPECT_THROW(arj.extract(package, dst), ArchiveCancelled);
+    escape = false;
+    EXPECT_THROW(arj.pack(tmp.path(), {QStringLiteral("KJCG.TXT")}, tmp.filePath(QStringLiteral("x.arj"))),
+                 ArchiveCancelled);
+    EXPECT_FALSE(arj.waiting());
+    EXPECT_FALSE(QFile::exists(tmp.filePath(QStringLiteral("started"))));
+    EXPECT_FALSE(QFile::exists(tmp.filePath(QStringLiteral("x.arj"))));
+    EXPECT_TRUE(QDir(dst).entryList(QDir::Files).isEmpty());
+}
+
 TEST(ArjRunner, TimeLimitStopsAHangingArchiver)
 {
     QTemporaryDir tmp;
