@@ -238,7 +238,7 @@ QList<int> Importer::prepareSave(Saving &s, bool overwrite)
     const db::TableFile &staged = s.staged->record();
     QSet<NameOrg> names;
     const int sn = data::fieldIndex(staged, "ITEM_3"), so = data::fieldIndex(staged, "ITEM_9");
-    const QList<int> stagedRows = liveRows(staged);
+    QList<int> stagedRows = liveRows(staged);
     for (int r : stagedRows)
         names.insert({data::trimmedField(staged, r, sn), data::trimmedField(staged, r, so)});
     QSet<QByteArray> persons;

@@ -200,7 +200,7 @@ TEST(ArjRoom, WhatTheExportWritesTheImportTakes)
 TEST(ArjRunner, APackageTheDiskCannotTakeIsNamedAndNothingIsLeft)
 {
     QTemporaryDir tmp;
-    QList<testsupport::ArjEntry> entries{{"KJCG.TXT", QByteArray(64 * 1024, 'k')}, {"ZLQK.TXT", "z"}};
+    QList<testsupport::ArjEntry> entries{{"KJCG.TXT", QByteArray(qsizetype(64) * 1024, 'k')}, {"ZLQK.TXT", "z"}};
     const QString finished = tmp.filePath(QStringLiteral("finished.arj"));
     writeFile(finished, testsupport::buildArj(entries));
     const QString linker = tmp.filePath(QStringLiteral("linkarj"));
@@ -219,7 +219,7 @@ TEST(ArjRunner, APackageTheDiskCannotTakeIsNamedAndNothingIsLeft)
         EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
         auto *previous = std::signal(SIGXFSZ, SIG_IGN);
         rlimit tight = old;
-        tight.rlim_cur = 32 * 1024;
+        tight.rlim_cur = rlim_t(32) * 1024;
         EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
         QString message;
         try {

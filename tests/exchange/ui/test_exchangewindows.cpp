@@ -415,7 +415,7 @@ namespace {
 // that works (here one that sleeps), notes both process ids and waits.
 QString hangingArj(const QString &folder)
 {
-    const QString path = folder + QStringLiteral("/hangingarj");
+    QString path = folder + QStringLiteral("/hangingarj");
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QStringLiteral("#!/bin/sh\nsleep 60 &\necho $$ $! > '%1/arj.pid'\nwait\n").arg(folder).toUtf8());
