@@ -326,8 +326,12 @@ void TFormin::save(bool overwrite)
             return;
         }
         SetImportButtons(2);
-        Button6->setEnabled(!m_importer->stagedRows().isEmpty());
-        writeSummary();
+        Button6->setEnabled(true);
+        try {
+            writeSummary();
+        } catch (const base::Error &) {
+            // The save's own failure is what the user is told.
+        }
     });
     const WorkGuard guard(m_busy, {Label7});
     done = overwrite ? m_importer->saveOverwriting() : m_importer->save();
