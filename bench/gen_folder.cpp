@@ -9,10 +9,10 @@
 //
 //   gen_folder SEED_FOLDER DATA_FOLDER RECORDS
 
+#include "data/rows.h"
 #include "data/schema.h"
 #include "db/gbk.h"
 #include "db/tablefile.h"
-#include "exchange/tables.h"
 #include "seed_loader.h"
 
 #include <QCoreApplication>
@@ -21,8 +21,6 @@
 
 #include <cstdio>
 #include <random>
-
-using namespace exchange;
 
 namespace {
 
@@ -53,9 +51,9 @@ struct Filler {
     }
 };
 
-void row(const TablePtr &t, const QList<QPair<const char *, QByteArray>> &values, bool deleted)
+void row(const data::TablePtr &t, const QList<QPair<const char *, QByteArray>> &values, bool deleted)
 {
-    PreparedRow p = prepareRow(*t, {});
+    data::PreparedRow p = data::prepareRow(*t, {});
     for (const auto &[name, value] : values) {
         const int i = t->schema().indexOf(QString::fromLatin1(name));
         if (i < 0) {
@@ -65,7 +63,7 @@ void row(const TablePtr &t, const QList<QPair<const char *, QByteArray>> &values
         if (t->schema().fields[i].kind == db::FieldKind::Memo)
             p.memos.insert(i, value);
         else
-            setText(*t, p, QString::fromLatin1(name), value);
+            data::setText(*t, p, QString::fromLatin1(name), value);
     }
     const int at = t->appendRow(p.record, p.memos, false); // counted by the table's sync
     if (deleted)
@@ -95,12 +93,12 @@ void fill(const QString &data, int records)
                                      g(QStringLiteral("建国")), g(QStringLiteral("晓明"))};
     const auto person = [&] { return f.any(surnames) + f.any(given); };
 
-    const TablePtr kjcg = openTable(data, data::file::kjcg);
-    const TablePtr cgwcr = openTable(data, data::file::cgwcr);
-    const TablePtr cgwcdw = openTable(data, data::file::cgwcdw);
-    const TablePtr jdwyhmd = openTable(data, data::file::jdwyhmd);
-    const TablePtr zlqk = openTable(data, data::file::zlqk);
-    const TablePtr unit = openTable(data, data::file::unit);
+    const data::TablePtr kjcg = data::openTableFile(data, data::file::kjcg);
+    const data::TablePtr cgwcr = data::openTableFile(data, data::file::cgwcr);
+    const data::TablePtr cgwcdw = data::openTableFile(data, data::file::cgwcdw);
+    const data::TablePtr jdwyhmd = data::openTableFile(data, data::file::jdwyhmd);
+    const data::TablePtr zlqk = data::openTableFile(data, data::file::zlqk);
+    const data::TablePtr unit = data::openTableFile(data, data::file::unit);
     row(unit,
         {{"UNITCODE", "9990001000"},
          {"UNITLEVEL", "1"},
@@ -114,7 +112,7 @@ void fill(const QString &data, int records)
          {"UNITINTROD", g(QStringLiteral("青岚应用技术研究院创建于一九五八年，是以应用研究为主的综合性科研机构，"
                                          "设有十二个研究所和三个国家级工程中心，现有职工一千二百人。"))}},
         false);
-    for (const TablePtr &t : {kjcg, cgwcr, cgwcdw, jdwyhmd, zlqk})
+    for (const data::TablePtr &t : {kjcg, cgwcr, cgwcdw, jdwyhmd, zlqk})
         t->reserveRows(records * 3);
 
     QVector<int> serial(25, 0);
@@ -193,7 +191,7 @@ void fill(const QString &data, int records)
              {"PATENT_NAM", g(QStringLiteral("一种节能控制装置"))}},
             deleted);
     }
-    for (const TablePtr &t : {kjcg, cgwcr, cgwcdw, jdwyhmd, zlqk, unit})
+    for (const data::TablePtr &t : {kjcg, cgwcr, cgwcdw, jdwyhmd, zlqk, unit})
         t->sync();
 }
 

@@ -2,7 +2,8 @@
 // the number of columns (1 to 64) and the line style the file is read in;
 // the rest is the file.  Every input must give rows of exactly that many
 // values or a FormatError, never a crash or a hang; a row written back in
-// the format and read again gives the same values.
+// the format and read again gives the same values (unless the row alone
+// reads as UTF-8).
 
 #include "exchange/format.h"
 
@@ -28,6 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (r.values.size() != columns)
             abort();
         const QByteArray line = exchange::formatLine(r.values, exchange::LineStyle::QuotedLast);
+        // A row alone may read as UTF-8 where the whole file did not.
+        try {
+            exchange::checkTextEncoding(line, QStringLiteral("F.TXT"));
+        } catch (const exchange::FormatError &) {
+            continue;
+        }
         const QList<exchange::TextRow> again =
             exchange::readExchangeText(line, columns, QStringLiteral("F.TXT"), exchange::LineStyle::QuotedLast);
         if (again.size() != 1 || again.first().values != r.values)

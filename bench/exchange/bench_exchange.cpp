@@ -11,12 +11,12 @@
 // Every record has 3 persons, 2 cooperating organisations, 2 committee
 // members and 1 patent, a summary memo of about 600 bytes and Chinese names.
 
+#include "data/rows.h"
 #include "data/schema.h"
 #include "db/gbk.h"
 #include "exchange/archiver.h"
 #include "exchange/exporter.h"
 #include "exchange/importer.h"
-#include "exchange/tables.h"
 #include "fillrecords.h"
 
 #include <QCoreApplication>
@@ -108,7 +108,7 @@ int main(int argc, char **argv)
     }
     ArjArchiver arj;
     if (args.size() == 5 && args[1] == QLatin1String("--export-from")) {
-        const TablePtr kjcg = openTable(args[2], data::file::kjcg);
+        const data::TablePtr kjcg = data::openTableFile(args[2], data::file::kjcg);
         QList<int> rows;
         for (int r = 0; r < kjcg->rowCount() && rows.size() < args[3].toInt(); ++r)
             if (!kjcg->isDeleted(r))

@@ -5,9 +5,9 @@
 // committee members and 1 patent, a summary memo of about 600 bytes and
 // Chinese names.  Keys run over the years 2000 to 2019.
 
+#include "data/rows.h"
 #include "data/schema.h"
 #include "db/gbk.h"
-#include "exchange/tables.h"
 
 namespace benchfill {
 
@@ -18,20 +18,20 @@ inline QByteArray g(const QString &s) { return db::gbk::encodeLossy(s); }
 inline void fill(const QString &folder, int records)
 {
     data::layOutDataFolder(folder);
-    const TablePtr kjcg = openTable(folder, data::file::kjcg);
-    const TablePtr cgwcr = openTable(folder, data::file::cgwcr);
-    const TablePtr cgwcdw = openTable(folder, data::file::cgwcdw);
-    const TablePtr jdwyhmd = openTable(folder, data::file::jdwyhmd);
-    const TablePtr zlqk = openTable(folder, data::file::zlqk);
+    const data::TablePtr kjcg = data::openTableFile(folder, data::file::kjcg);
+    const data::TablePtr cgwcr = data::openTableFile(folder, data::file::cgwcr);
+    const data::TablePtr cgwcdw = data::openTableFile(folder, data::file::cgwcdw);
+    const data::TablePtr jdwyhmd = data::openTableFile(folder, data::file::jdwyhmd);
+    const data::TablePtr zlqk = data::openTableFile(folder, data::file::zlqk);
     const QByteArray memo = g(QStringLiteral("本成果研究了一种新的方法，").repeated(25) + QStringLiteral("\r\n第二段"));
-    const auto row = [](const TablePtr &t, const QList<QPair<const char *, QByteArray>> &values) {
-        PreparedRow p = prepareRow(*t, {});
+    const auto row = [](const data::TablePtr &t, const QList<QPair<const char *, QByteArray>> &values) {
+        data::PreparedRow p = data::prepareRow(*t, {});
         for (const auto &v : values) {
             const int i = t->schema().indexOf(QString::fromLatin1(v.first));
             if (t->schema().fields[i].kind == db::FieldKind::Memo)
                 p.memos.insert(i, v.second);
             else
-                setText(*t, p, QString::fromLatin1(v.first), v.second);
+                data::setText(*t, p, QString::fromLatin1(v.first), v.second);
         }
         t->appendRow(p.record, p.memos);
     };
@@ -75,7 +75,7 @@ inline void fill(const QString &folder, int records)
                    {"PATENT_NO", "ZL" + key},
                    {"PATENT_NAM", g(QStringLiteral("一种装置"))}});
     }
-    for (const TablePtr &t : {kjcg, cgwcr, cgwcdw, jdwyhmd, zlqk})
+    for (const data::TablePtr &t : {kjcg, cgwcr, cgwcdw, jdwyhmd, zlqk})
         t->sync();
 }
 

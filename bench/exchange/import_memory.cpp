@@ -38,7 +38,7 @@ int main(int argc, char **argv)
     if (command == QLatin1String("fill")) {
         benchfill::fill(folder, args[3].toInt());
     } else if (command == QLatin1String("export")) {
-        const int rows = int(openTable(folder, data::recordFile(data::Store::Main))->rowCount());
+        const int rows = int(data::openTableFile(folder, data::recordFile(data::Store::Main))->rowCount());
         QList<int> all;
         for (int r = 0; r < rows; ++r)
             all << r;

@@ -1,6 +1,7 @@
 #pragma once
 
-// The memo file beside a table.  Internal to the engine.
+// The memo file beside a table.  Internal to the engine, but for the memo
+// text judge at the end, which the rows built for a table use too.
 
 #include <QByteArray>
 #include <QByteArrayView>

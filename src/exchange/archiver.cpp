@@ -2,6 +2,8 @@
 
 #include "db/gbk.h"
 #include "db/tablefile.h"
+#include "platform/core/processgroup.h"
+#include "platform/core/syserror.h"
 #include "platform/core/tempfolders.h"
 
 #include <QDeadlineTimer>
@@ -10,43 +12,106 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 
 namespace exchange {
 
 namespace {
 
-QByteArray readWhole(const QString &path)
+// Files are read and written in pieces of this size, with a checkpoint
+// between two, so a window stays answering over a large package.
+constexpr qint64 kPiece = qint64(4) << 20;
+
+using Tick = std::function<void()>;
+
+QByteArray readWhole(const QString &path, const Tick &tick = {})
 {
     QFile f(path);
+    const auto fail = [&] {
+        throw ArchiveError(QStringLiteral("无法读取%1：%2")
+                               .arg(QDir::toNativeSeparators(path), platform::systemErrorText(f.errorString())));
+    };
     if (!f.open(QIODevice::ReadOnly))
-        throw ArchiveError(QStringLiteral("无法读取%1：%2").arg(QDir::toNativeSeparators(path), f.errorString()));
-    return f.readAll();
+        fail();
+    QByteArray bytes;
+    bytes.reserve(qsizetype(f.size()));
+    for (;;) {
+        const QByteArray piece = f.read(kPiece);
+        if (piece.isEmpty()) {
+            if (f.error() != QFileDevice::NoError)
+                fail();
+            return bytes;
+        }
+        bytes += piece;
+        if (tick)
+            tick();
+    }
+}
+
+// Writes a file so that the target is either the old file or the whole new
+// one: a new file beside it, synced, then renamed over it.  When a write
+// fails (a full disk) the new file goes again and the reason is told in
+// the program's words.
+void writeWhole(const QString &target, const QByteArray &bytes, const Tick &tick = {})
+{
+    const QString shown = QDir::toNativeSeparators(target);
+    const QByteArray name = QFile::encodeName(target);
+    const QByteArray part = name + ".part-" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
+    const int fd = ::open(part.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw ArchiveError(QStringLiteral("无法写入%1：%2").arg(shown, platform::systemErrorText(errno)));
+    const auto fail = [&] {
+        const int code = errno;
+        ::close(fd);
+        ::unlink(part.constData());
+        throw ArchiveError(QStringLiteral("无法写入%1：%2").arg(shown, platform::systemErrorText(code)));
+    };
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(std::min<qint64>(bytes.size() - done, kPiece)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            fail();
+        done += n;
+        try {
+            if (tick)
+                tick();
+        } catch (...) {
+            ::close(fd);
+            ::unlink(part.constData());
+            throw;
+        }
+    }
+    if (::fsync(fd) != 0)
+        fail();
+    if (::rename(part.constData(), name.constData()) != 0)
+        fail();
+    ::close(fd);
 }
 
 // Copies a file so that the target is either the old file or the whole new one.
-void copyInto(const QString &source, const QString &target)
+void copyInto(const QString &source, const QString &target, const Tick &tick)
 {
-    const QByteArray bytes = readWhole(source);
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw ArchiveError(QStringLiteral("无法写入%1：%2").arg(QDir::toNativeSeparators(target), out.errorString()));
+    writeWhole(target, readWhole(source, tick), tick);
 }
 
 // Moves an unpacked file to its place in one step where both lie on one
 // disk, else copies it as copyInto does.
-void moveInto(const QString &source, const QString &target)
+void moveInto(const QString &source, const QString &target, const Tick &tick)
 {
     std::error_code ec;
     std::filesystem::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData(), ec);
     if (ec)
-        copyInto(source, target);
+        copyInto(source, target, tick);
 }
 
 // A size as people read it: "1.5 MB", "954.0 MB".
@@ -61,7 +126,7 @@ QTemporaryDir makeWorkFolder()
 {
     QTemporaryDir dir(platform::workFolderTemplate(QStringLiteral("arj")));
     if (!dir.isValid())
-        throw ArchiveError(QStringLiteral("无法建立临时文件夹：%1").arg(dir.errorString()));
+        throw ArchiveError(QStringLiteral("无法建立临时文件夹：%1").arg(platform::systemErrorText(dir.errorString())));
     return dir;
 }
 
@@ -83,20 +148,14 @@ void ArjArchiver::run(const QStringList &args, const QString &workFolder, ArjTas
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("ARJ_SW"));
     p.setProcessEnvironment(env);
+    platform::startInOwnGroup(p);
     p.start();
     if (!p.waitForStarted(10000))
         throw ArchiveError(arjMissing(m_program));
-    m_waiting = true;
-    const struct Done {
-        bool &waiting;
-        ~Done() { waiting = false; }
-    } done{m_waiting};
+    const Working working(*this);
     QByteArray output;
     QDeadlineTimer deadline(m_timeLimitMs);
-    const auto stop = [&p] {
-        p.kill();
-        p.waitForFinished(5000);
-    };
+    const auto stop = [&p] { platform::killGroup(p); };
     while (!p.waitForFinished(50)) {
         // Its output is read only to name a failing member: the last 64 KB do.
         output += p.readAll();
@@ -124,6 +183,8 @@ void ArjArchiver::run(const QStringList &args, const QString &workFolder, ArjTas
 
 void ArjArchiver::pack(const QString &folder, const QStringList &members, const QString &archivePath)
 {
+    const Working working(*this);
+    const Tick tick = [this] { checkpoint(); };
     QTemporaryDir work = makeWorkFolder();
     QStringList args{QStringLiteral("a"),  QStringLiteral("-y"),  QStringLiteral("-i"),
                      QStringLiteral("-+"), QStringLiteral("-2d"), QStringLiteral("package.arj")};
@@ -132,20 +193,27 @@ void ArjArchiver::pack(const QString &folder, const QStringList &members, const 
         if (source.isEmpty())
             throw ArchiveError(
                 QStringLiteral("要打包的文件%1不存在").arg(QDir::toNativeSeparators(QDir(folder).filePath(m))));
-        if (!QFile::copy(source, work.filePath(m)))
-            throw ArchiveError(QStringLiteral("无法把%1复制到工作文件夹").arg(QDir::toNativeSeparators(source)));
+        QFile file(source);
+        if (!file.copy(work.filePath(m)))
+            throw ArchiveError(
+                QStringLiteral("无法把%1复制到工作文件夹：%2")
+                    .arg(QDir::toNativeSeparators(source), platform::systemErrorText(file.errorString())));
         args << m;
+        checkpoint();
     }
     run(args, work.path(), ArjTask::Pack);
     const QString made = db::resolveFileName(work.path(), QStringLiteral("package.arj"));
     if (made.isEmpty())
         throw ArchiveError(QStringLiteral("压缩程序报告成功，但没有生成压缩包"));
-    const QStringList inside = list(made);
+    const QByteArray bytes = readWhole(made, tick);
+    QStringList inside;
+    for (const ArjMember &m : listArjMembers(bytes))
+        inside << QString::fromLatin1(m.name);
     for (const QString &m : members) {
         if (!inside.contains(m, Qt::CaseInsensitive))
             throw ArchiveError(QStringLiteral("压缩程序生成的压缩包中缺少%1").arg(m));
     }
-    copyInto(made, archivePath);
+    writeWhole(archivePath, bytes, tick);
 }
 
 QStringList ArjArchiver::list(const QString &archivePath)
@@ -158,21 +226,20 @@ QStringList ArjArchiver::list(const QString &archivePath)
 
 QStringList ArjArchiver::extract(const QString &archivePath, const QString &destFolder)
 {
+    const Working working(*this);
+    const Tick tick = [this] { checkpoint(); };
     const qint64 packageBytes = QFileInfo(archivePath).size();
     if (packageBytes > kMaxUnpackedBytes + (qint64(1) << 20))
         throw ArchiveError(QStringLiteral("压缩包%1有%2，超过了导入包允许的大小，不予解开。")
                                .arg(QFileInfo(archivePath).fileName(), sizeText(packageBytes)));
-    const QByteArray bytes = readWhole(archivePath);
+    const QByteArray bytes = readWhole(archivePath, tick);
     const QList<ArjMember> members = listArjMembers(bytes); // refuses unsafe names first
     const QStorageInfo workDisk(QDir::tempPath()), destDisk(destFolder);
     checkUnpackRoom(members, bytes.size(), workDisk.bytesAvailable(), destDisk.bytesAvailable(),
                     workDisk.device() == destDisk.device());
+    checkpoint();
     QTemporaryDir work = makeWorkFolder();
-    {
-        QFile copy(work.filePath(QStringLiteral("package.arj")));
-        if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size())
-            throw ArchiveError(QStringLiteral("无法把压缩包复制到工作文件夹"));
-    }
+    writeWhole(work.filePath(QStringLiteral("package.arj")), bytes, tick);
     const QString outFolder = work.filePath(QStringLiteral("out"));
     QDir().mkpath(outFolder);
     run({QStringLiteral("e"), QStringLiteral("-y"), QStringLiteral("-i"), QStringLiteral("-+"),
@@ -191,24 +258,51 @@ QStringList ArjArchiver::extract(const QString &archivePath, const QString &dest
         QString target = db::resolveFileName(destFolder, names[i]);
         if (target.isEmpty())
             target = QDir(destFolder).filePath(names[i]);
-        moveInto(found[i], target);
+        // Once the first member is in place the rest follow: the window
+        // paints, and a stop asked now is seen when the work has ended.
+        moveInto(found[i], target, [this] { idle(); });
     }
     return names;
+}
+
+void checkPackageLimits(const QList<QPair<QByteArray, qint64>> &members, PackageSide side)
+{
+    const bool exporting = side == PackageSide::Exporting;
+    // The export is told what the receiving import would refuse, and how to
+    // send the records all the same.
+    const QString outcome =
+        exporting ? QStringLiteral("导入时不能接受，未导出。请分批（例如按年份）导出。") : QStringLiteral("不予解开。");
+    if (members.size() > kMaxMembers)
+        throw ArchiveError(
+            QStringLiteral("压缩包中有%1个文件，导入包最多只能有%2个，").arg(members.size()).arg(kMaxMembers)
+            + outcome);
+    qint64 total = 0;
+    for (const auto &[name, size] : members) {
+        if (size > kMaxMemberBytes)
+            throw ArchiveError(QStringLiteral("%1文件%2%3有%4，超过了允许的%5，")
+                                   .arg(exporting ? QStringLiteral("导出的") : QStringLiteral("压缩包中的"),
+                                        db::gbk::excerpt(name), exporting ? QString() : QStringLiteral("解开后"),
+                                        sizeText(size), sizeText(kMaxMemberBytes))
+                               + outcome);
+        total += size;
+    }
+    if (total > kMaxUnpackedBytes)
+        throw ArchiveError(QStringLiteral("%1共有%2，超过了允许的%3，")
+                               .arg(exporting ? QStringLiteral("导出的文件") : QStringLiteral("压缩包中的文件解开后"),
+                                    sizeText(total), sizeText(kMaxUnpackedBytes))
+                           + outcome);
 }
 
 void checkUnpackRoom(const QList<ArjMember> &members, qint64 packageBytes, qint64 workFree, qint64 destFree,
                      bool sameDisk)
 {
+    QList<QPair<QByteArray, qint64>> sizes;
     qint64 total = 0;
     for (const ArjMember &m : members) {
-        if (m.originalSize > kMaxMemberBytes)
-            throw ArchiveError(QStringLiteral("压缩包中的文件%1解开后有%2，超过了允许的%3，不予解开。")
-                                   .arg(db::gbk::excerpt(m.name), sizeText(m.originalSize), sizeText(kMaxMemberBytes)));
+        sizes.append({m.name, m.originalSize});
         total += m.originalSize;
     }
-    if (total > kMaxUnpackedBytes)
-        throw ArchiveError(QStringLiteral("压缩包中的文件解开后共有%1，超过了允许的%2，不予解开。")
-                               .arg(sizeText(total), sizeText(kMaxUnpackedBytes)));
+    checkPackageLimits(sizes, PackageSide::Unpacking);
     // A margin for the file system's own blocks.
     const qint64 margin = qint64(16) << 20;
     const qint64 work = packageBytes + total + margin;

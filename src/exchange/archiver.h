@@ -30,7 +30,8 @@ public:
     // Asked as often: true stops the archiver, and the work ends with
     // ArchiveCancelled, nothing written where the caller looks.
     void setCancel(std::function<bool()> cancel) { m_cancel = std::move(cancel); }
-    // True while an archiver program runs (the wait a user may stop).
+    // True while the archiver works on a package, from reading it to the
+    // last file written (the work a user may stop at any moment).
     bool waiting() const { return m_waiting; }
 
 protected:
@@ -40,6 +41,26 @@ protected:
             m_idle();
     }
     bool cancelled() const { return m_cancel && m_cancel(); }
+    // Between the steps of the work and the pieces of a large file: lets the
+    // window repaint, and ends the work with ArchiveCancelled when asked.
+    void checkpoint() const
+    {
+        idle();
+        if (cancelled())
+            throw ArchiveCancelled();
+    }
+    // The archiver is at work for as long as one of these lives.
+    class Working {
+    public:
+        explicit Working(Archiver &a) : m_archiver(a), m_was(a.m_waiting) { a.m_waiting = true; }
+        ~Working() { m_archiver.m_waiting = m_was; }
+        Working(const Working &) = delete;
+        Working &operator=(const Working &) = delete;
+
+    private:
+        Archiver &m_archiver;
+        bool m_was;
+    };
     bool m_waiting = false;
 
 private:
@@ -55,12 +76,25 @@ private:
 // these limits is refused before anything is unpacked.
 inline constexpr qint64 kMaxMemberBytes = qint64(256) << 20;
 inline constexpr qint64 kMaxUnpackedBytes = qint64(512) << 20;
+// The most members a package may hold: an exchange package has seven, an
+// update package one; the rest leaves room for what a sender may add.
+inline constexpr int kMaxMembers = 64;
 
-// Refuses (ArchiveError naming the member) a package whose members, as its
-// listing gives their sizes, are larger than the limits above or than the
-// free space: the work folder takes the package copy and every member
-// (`workFree` bytes free there); the destination takes every member once
-// more unless it lies on the same disk (`destFree`, `sameDisk`).
+// Who is told a package is past the limits: the import about to unpack it,
+// or the export about to write it (no installation could take it).
+enum class PackageSide { Unpacking, Exporting };
+
+// Refuses (ArchiveError naming the member) members, given by name and size,
+// that are more than a package may hold: more of them than kMaxMembers, one
+// larger than kMaxMemberBytes, all together larger than kMaxUnpackedBytes.
+// The one rule of both sides: what the export writes, the import takes.
+void checkPackageLimits(const QList<QPair<QByteArray, qint64>> &members, PackageSide side);
+
+// Refuses (ArchiveError naming the member) a package past checkPackageLimits,
+// as its listing gives the members' sizes, or larger than the free space:
+// the work folder takes the package copy and every member (`workFree` bytes
+// free there); the destination takes every member once more unless it lies
+// on the same disk (`destFree`, `sameDisk`).
 void checkUnpackRoom(const QList<ArjMember> &members, qint64 packageBytes, qint64 workFree, qint64 destFree,
                      bool sameDisk);
 

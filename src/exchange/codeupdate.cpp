@@ -1,11 +1,12 @@
 #include "exchange/codeupdate.h"
 
+#include "data/rows.h"
 #include "data/schema.h"
 #include "db/database.h"
 #include "db/error.h"
 #include "exchange/format.h"
-#include "exchange/tables.h"
 #include "platform/core/captions.h"
+#include "platform/core/syserror.h"
 #include "platform/core/tempfolders.h"
 
 #include <QDir>
@@ -71,7 +72,8 @@ bool CodeUpdater::updateFromPackage(int index, const QString &chosenFile)
             throw ArchiveError(QStringLiteral("更新包中没有文件") + t.member + QStringLiteral("。"));
         QFile f(member);
         if (!f.open(QIODevice::ReadOnly))
-            throw ArchiveError(QStringLiteral("无法读取%1：%2").arg(t.member, f.errorString()));
+            throw ArchiveError(
+                QStringLiteral("无法读取%1：%2").arg(t.member, platform::systemErrorText(f.errorString())));
         // The new table has the program's layout of the code table.
         const QVector<db::FieldDef> &columns = data::schemaFor(t.tableFile).fields;
         const QList<TextRow> rows = readExchangeText(f.readAll(), int(columns.size()), t.member, LineStyle::PlainLast);
@@ -80,11 +82,11 @@ bool CodeUpdater::updateFromPackage(int index, const QString &chosenFile)
         const QString built = work.filePath(t.tableFile);
         db::TableFile::createFile(built, columns);
         {
-            const TablePtr nt = db::TableFile::open(built, true);
-            QList<Append> out;
+            const data::TablePtr nt = db::TableFile::open(built, true);
+            QList<data::Append> out;
             for (const TextRow &r : rows) {
                 try {
-                    out.append({nt.get(), prepareRow(*nt, r.values)});
+                    out.append({nt.get(), data::prepareRow(*nt, r.values)});
                 } catch (const db::EngineError &e) {
                     throw ArchiveError(QStringLiteral("%1 第%2行：%3").arg(t.member).arg(r.line).arg(e.message()));
                 }
@@ -119,7 +121,7 @@ bool CodeUpdater::updateFromFile(int index, const QString &chosenFile)
         if (!source.exists())
             throw db::EngineError(QStringLiteral("文件%1不存在").arg(QDir::toNativeSeparators(chosenFile)));
         {
-            const TablePtr probe = db::TableFile::open(source.absoluteFilePath(), false);
+            const data::TablePtr probe = db::TableFile::open(source.absoluteFilePath(), false);
             const QString mismatch = data::layoutMismatch(data::schemaFor(t.tableFile), probe->schema().fields,
                                                           QStringLiteral("文件") + source.fileName());
             if (!mismatch.isEmpty())

@@ -1,12 +1,13 @@
 #include "exchange/exporter.h"
 
 #include "data/records.h"
+#include "data/rows.h"
 #include "data/schema.h"
 #include "db/database.h"
 #include "db/error.h"
 #include "exchange/format.h"
-#include "exchange/tables.h"
 #include "platform/core/captions.h"
+#include "platform/core/syserror.h"
 #include "platform/core/tempfolders.h"
 
 #include <QDir>
@@ -36,31 +37,23 @@ const QStringList &unitColumns()
     return c;
 }
 
-int column(const db::TableFile &t, const QString &name)
-{
-    const int i = t.schema().indexOf(name);
-    if (i < 0)
-        throw db::EngineError(QStringLiteral("表%1中没有字段%2").arg(t.name(), name));
-    return i;
-}
-
 QByteArray returnedFlag(const QByteArray &v) { return v.trimmed() == "1" ? QByteArray("1") : QByteArray("0"); }
 
 // Lines of a sub-table: rows whose key is one of `keys`, in table order.
 QByteArray subTableText(const db::TableFile &t, const QSet<QByteArray> &keys)
 {
     const int n = t.schema().count();
-    const int key = column(t, data::kKeyField);
+    const int key = data::fieldIndex(t, data::kKeyField);
     const bool persons = t.schema().fields[n - 1].name.compare(QLatin1String("ITEM_NO"), Qt::CaseInsensitive) == 0
                          && t.schema().fields[n - 2].name.compare(QLatin1String("ITEM_188"), Qt::CaseInsensitive) == 0;
     QByteArray out;
     for (int r = 0; r < t.rowCount(); ++r) {
-        if (t.isDeleted(r) || !keys.contains(trimmedText(t, r, key)))
+        if (t.isDeleted(r) || !keys.contains(data::trimmedField(t, r, key)))
             continue;
         QList<QByteArray> values;
         const int written = persons ? n - 1 : n; // the persons' ITEM_NO stays home
         for (int i = 0; i < written; ++i)
-            values << exchangeText(t, r, i);
+            values << data::storedText(t, r, i);
         if (t.schema().fields[written - 1].name.compare(QLatin1String("ITEM_188"), Qt::CaseInsensitive) == 0)
             values.last() = returnedFlag(values.last());
         out += formatLine(values, LineStyle::PlainLast);
@@ -80,8 +73,8 @@ QStringList packageMembers()
 
 void Exporter::resetExportMarks()
 {
-    const TablePtr kjcg = openTable(m_data, data::recordFile(data::Store::Main));
-    const int mark = column(*kjcg, QStringLiteral("ITEM_SJDC"));
+    const data::TablePtr kjcg = data::openTableFile(m_data, data::recordFile(data::Store::Main));
+    const int mark = data::fieldIndex(*kjcg, QStringLiteral("ITEM_SJDC"));
     for (int r = 0; r < kjcg->rowCount(); ++r) {
         if (kjcg->isDeleted(r) || kjcg->fieldText(kjcg->row(r), mark) == "0")
             continue;
@@ -94,20 +87,20 @@ void Exporter::resetExportMarks()
 
 QList<QPair<QString, QByteArray>> Exporter::memberTexts(const QList<int> &rows)
 {
-    const TablePtr kjcg = openTable(m_data, data::recordFile(data::Store::Main));
+    const data::TablePtr kjcg = data::openTableFile(m_data, data::recordFile(data::Store::Main));
     const int n = kjcg->schema().count();
-    const int key = column(*kjcg, data::kKeyField);
-    const int mark = column(*kjcg, QStringLiteral("ITEM_SJDC"));
+    const int key = data::fieldIndex(*kjcg, data::kKeyField);
+    const int mark = data::fieldIndex(*kjcg, QStringLiteral("ITEM_SJDC"));
 
     QList<QPair<QString, QByteArray>> members;
     QByteArray main;
     QSet<QByteArray> keys;
     int done = 0;
     for (int r : rows) {
-        keys.insert(trimmedText(*kjcg, r, key));
+        keys.insert(data::trimmedField(*kjcg, r, key));
         QList<QByteArray> values;
         for (int i = 0; i < n - 1; ++i) // the table's last column does not travel
-            values << (i == mark ? QByteArray("0") : exchangeText(*kjcg, r, i));
+            values << (i == mark ? QByteArray("0") : data::storedText(*kjcg, r, i));
         main += formatLine(values, LineStyle::TrailingTab);
         m_prompt.step(++done, int(rows.size()) * 2);
     }
@@ -115,35 +108,36 @@ QList<QPair<QString, QByteArray>> Exporter::memberTexts(const QList<int> &rows)
     // The sub-tables come in exchange order, as the package lists its members.
     for (const data::SubTable &s : data::subTables()) {
         members.append({s.exchangeName + QStringLiteral(".TXT"),
-                        subTableText(*openTable(m_data, s.file(data::Store::Main)), keys)});
+                        subTableText(*data::openTableFile(m_data, s.file(data::Store::Main)), keys)});
         done += int(rows.size()) / 4;
         m_prompt.step(done, int(rows.size()) * 2);
     }
 
-    const TablePtr unit = openTable(m_data, data::file::unit);
+    const data::TablePtr unit = data::openTableFile(m_data, data::file::unit);
     QByteArray unitText;
     for (int r = 0; r < unit->rowCount(); ++r) {
         if (unit->isDeleted(r))
             continue;
         QList<QByteArray> values;
         for (const QString &c : unitColumns())
-            values << exchangeText(*unit, r, column(*unit, c));
+            values << data::storedText(*unit, r, data::fieldIndex(*unit, c));
         unitText += formatLine(values, LineStyle::QuotedLast);
     }
     members.append({QStringLiteral("UNIT.TXT"), unitText});
 
     // Discipline leaders, with the text of their sex code.
-    const TablePtr expert = openTable(m_data, data::file::unitexpert);
-    const TablePtr dict = openTable(m_data, data::file::zdxx);
+    const data::TablePtr expert = data::openTableFile(m_data, data::file::unitexpert);
+    const data::TablePtr dict = data::openTableFile(m_data, data::file::zdxx);
     QHash<QByteArray, QByteArray> sexText;
     {
-        const int zddm = column(*dict, QStringLiteral("zddm")), xxdm = column(*dict, QStringLiteral("xxdm")),
-                  xxmc = column(*dict, QStringLiteral("xxmc"));
+        const int zddm = data::fieldIndex(*dict, QStringLiteral("zddm")),
+                  xxdm = data::fieldIndex(*dict, QStringLiteral("xxdm")),
+                  xxmc = data::fieldIndex(*dict, QStringLiteral("xxmc"));
         for (int r = 0; r < dict->rowCount(); ++r) {
-            if (!dict->isDeleted(r) && trimmedText(*dict, r, zddm).toLower() == "item_181") {
-                const QByteArray code = trimmedText(*dict, r, xxdm);
+            if (!dict->isDeleted(r) && data::trimmedField(*dict, r, zddm).toLower() == "item_181") {
+                const QByteArray code = data::trimmedField(*dict, r, xxdm);
                 if (!sexText.contains(code))
-                    sexText.insert(code, exchangeText(*dict, r, xxmc));
+                    sexText.insert(code, data::storedText(*dict, r, xxmc));
             }
         }
     }
@@ -151,14 +145,14 @@ QList<QPair<QString, QByteArray>> Exporter::memberTexts(const QList<int> &rows)
     const QStringList expertColumns{QStringLiteral("unitcode"), QStringLiteral("item_187"),
                                     QStringLiteral("item_180"), QStringLiteral("item_181"),
                                     QStringLiteral("item_182"), QStringLiteral("item_124_1")};
-    const int sex = column(*expert, QStringLiteral("item_181"));
+    const int sex = data::fieldIndex(*expert, QStringLiteral("item_181"));
     for (int r = 0; r < expert->rowCount(); ++r) {
         if (expert->isDeleted(r))
             continue;
         QList<QByteArray> values;
         for (const QString &c : expertColumns)
-            values << exchangeText(*expert, r, column(*expert, c));
-        values << sexText.value(trimmedText(*expert, r, sex));
+            values << data::storedText(*expert, r, data::fieldIndex(*expert, c));
+        values << sexText.value(data::trimmedField(*expert, r, sex));
         expertText += formatLine(values, LineStyle::PlainLast);
     }
     members.append({QStringLiteral("EXPERT.TXT"), expertText});
@@ -179,17 +173,9 @@ bool Exporter::exportRecords(const QString &folderText, QList<int> selected)
         m_prompt.notice(QStringLiteral("不能建立导出文件夹：") + QDir::toNativeSeparators(folder));
         return false;
     }
-    if (!db::resolveFileName(folder, QStringLiteral("cgsbqy.arj")).isEmpty()) {
-        const int a =
-            m_prompt.ask
-                ? m_prompt.ask(QStringLiteral("该路径存在上报文件！选择“是”该文件将被覆盖；选择“否”放弃操作。如果需要保"
-                                              "存现存文件，需要把该文件保存到到别的文件夹内，再执行该操作！"),
-                               platform::PromptCaption, Tone::Information, kYes | kNo)
-                : kNo;
-        if (a != kYes)
-            return false;
-    }
-    const TablePtr kjcg = openTable(m_data, data::recordFile(data::Store::Main));
+    if (!db::resolveFileName(folder, QStringLiteral("cgsbqy.arj")).isEmpty() && !m_prompt.mayReplacePackage())
+        return false;
+    const data::TablePtr kjcg = data::openTableFile(m_data, data::recordFile(data::Store::Main));
     if (selected.isEmpty()) {
         const int a = m_prompt.ask ? m_prompt.ask(QStringLiteral("请选择您要导出的项目，是否全部选择？"),
                                                   platform::PromptCaption, Tone::Information, kYes | kNo)
@@ -207,14 +193,21 @@ bool Exporter::exportRecords(const QString &folderText, QList<int> selected)
     QString package;
     try {
         const auto members = memberTexts(selected);
+        // Nothing is written that the receiving import would refuse.
+        QList<QPair<QByteArray, qint64>> sizes;
+        for (const auto &m : members)
+            sizes.append({m.first.toLatin1(), m.second.size()});
+        checkPackageLimits(sizes, PackageSide::Exporting);
         QTemporaryDir work(platform::workFolderTemplate(QStringLiteral("export")));
         if (!work.isValid())
-            throw ArchiveError(QStringLiteral("无法建立临时文件夹：%1").arg(work.errorString()));
+            throw ArchiveError(
+                QStringLiteral("无法建立临时文件夹：%1").arg(platform::systemErrorText(work.errorString())));
         QStringList names;
         for (const auto &m : members) {
             QFile f(work.filePath(m.first));
-            if (!f.open(QIODevice::WriteOnly) || f.write(m.second) != m.second.size())
-                throw ArchiveError(QStringLiteral("无法写入%1：%2").arg(m.first, f.errorString()));
+            if (!f.open(QIODevice::WriteOnly) || f.write(m.second) != m.second.size() || !f.flush())
+                throw ArchiveError(
+                    QStringLiteral("无法写入%1：%2").arg(m.first, platform::systemErrorText(f.errorString())));
             names << m.first;
         }
         package = db::resolveFileName(folder, QStringLiteral("cgsbqy.arj"));
@@ -223,7 +216,7 @@ bool Exporter::exportRecords(const QString &folderText, QList<int> selected)
         m_archiver.pack(work.path(), names, package);
 
         // The records written carry the export mark.
-        const int mark = column(*kjcg, QStringLiteral("ITEM_SJDC"));
+        const int mark = data::fieldIndex(*kjcg, QStringLiteral("ITEM_SJDC"));
         for (int r : selected) {
             QByteArray rec(kjcg->row(r), kjcg->schema().recordLength);
             db::encodeFieldValue(*kjcg, rec.data(), mark, db::Value::fromBytes("1"));

@@ -1,5 +1,7 @@
 #include "exchange/format.h"
 
+#include "base/text.h"
+
 #include <algorithm>
 
 namespace exchange {
@@ -257,8 +259,81 @@ private:
 
 } // namespace
 
+namespace {
+
+// The length of the UTF-8 character at `i`, or 0 when the bytes there are
+// none (a stray continuation byte, an overlong form, a surrogate, past
+// U+10FFFF, cut off).
+int utf8Length(QByteArrayView b, qsizetype i)
+{
+    const uchar c = uchar(b[i]);
+    int n = 0;
+    uchar low = 0x80, high = 0xBF; // the second byte's range
+    if (c >= 0xC2 && c <= 0xDF)
+        n = 2;
+    else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        low = c == 0xE0 ? 0xA0 : 0x80;
+        high = c == 0xED ? 0x9F : 0xBF;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        low = c == 0xF0 ? 0x90 : 0x80;
+        high = c == 0xF4 ? 0x8F : 0xBF;
+    } else
+        return 0;
+    if (b.size() - i < n)
+        return 0;
+    for (int k = 1; k < n; ++k) {
+        const uchar d = uchar(b[i + k]);
+        if (d < (k == 1 ? low : 0x80) || d > (k == 1 ? high : 0xBF))
+            return 0;
+    }
+    return n;
+}
+
+} // namespace
+
+void checkTextEncoding(QByteArrayView bytes, const QString &fileName)
+{
+    const QString gbkOnly = QStringLiteral("导入包中的文件应为GBK编码，程序不转换编码；请发送单位以GBK编码重新导出。");
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        throw FormatError(
+            QStringLiteral("%1 开头是UTF-8的字节顺序标记（BOM），文件是UTF-8编码的。").arg(fileName) + gbkOnly, 1);
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        throw FormatError(
+            QStringLiteral("%1 开头是UTF-16的字节顺序标记（BOM），文件是UTF-16编码的。").arg(fileName) + gbkOnly, 1);
+    qsizetype wide = -1; // the first character of three bytes or more
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (uchar(bytes[i]) < 0x80)
+            continue;
+        const int n = utf8Length(bytes, i);
+        if (n == 0)
+            return; // not UTF-8: taken as GBK
+        if (n >= 3 && wide < 0)
+            wide = i;
+        i += n - 1;
+    }
+    if (wide < 0)
+        return;
+    int line = 1;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i + 1 < wide; ++i) {
+        if (bytes[i] == '\r' && bytes[i + 1] == '\n') {
+            ++line;
+            start = i + 2;
+        }
+    }
+    qsizetype end = start;
+    while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
+        ++end;
+    const QString shown = base::excerpt(QString::fromUtf8(bytes.sliced(start, end - start)));
+    throw FormatError(
+        QStringLiteral("%1 第%2行：文件是UTF-8编码的（“%3”）。").arg(fileName).arg(line).arg(shown) + gbkOnly, line);
+}
+
 QList<TextRow> readExchangeText(QByteArrayView bytes, int columns, const QString &fileName, LineStyle style)
 {
+    checkTextEncoding(bytes, fileName);
     return TextReader(bytes, columns, fileName, style).rows();
 }
 

@@ -73,8 +73,17 @@ struct TextRow {
 //   unless the style is QuotedLast (there it is quoted like the others).
 // A line with fewer values leaves the rest empty; lines that are blank after
 // trimming give no row.  Throws FormatError, naming `fileName` and the line,
-// for a quote that is never closed, text after a closing quote, or a line
-// with more values than `columns`.
+// for a text in another encoding than GBK (see checkTextEncoding), a quote
+// that is never closed, text after a closing quote, or a line with more
+// values than `columns`.
+// The format carries GBK and no byte-order mark; bytes are never
+// converted.  Throws FormatError, saying which encoding it is, for a text
+// that begins with a UTF-8 or UTF-16 byte-order mark, or whose bytes beyond
+// ASCII are UTF-8 throughout with a character of three bytes or more (as
+// every Chinese character in UTF-8 is): GBK text is that only by chance, and
+// never with Chinese across a whole file.
+void checkTextEncoding(QByteArrayView bytes, const QString &fileName);
+
 QList<TextRow> readExchangeText(QByteArrayView bytes, int columns, const QString &fileName, LineStyle style);
 
 } // namespace exchange

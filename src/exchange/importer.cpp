@@ -4,9 +4,9 @@
 #include "exchange/importer.h"
 
 #include "base/text.h"
+#include "data/rows.h"
 #include "db/database.h"
 #include "exchange/importshared.h"
-#include "exchange/tables.h"
 
 namespace exchange {
 
@@ -50,16 +50,16 @@ void Importer::emptyStaging()
         files << s->file(Store::Staging);
     files << data::recordFile(Store::Staging);
     for (const QString &name : files) {
-        const TablePtr t = openTable(m_data, name);
-        deleteRows(*t, liveRows(*t));
+        const data::TablePtr t = data::openTableFile(m_data, name);
+        data::deleteRows(*t, liveRows(*t));
         t->sync();
     }
 }
 
 void Importer::renumber()
 {
-    const TablePtr t = openTable(m_data, data::recordFile(Store::Staging));
-    const int no = col(*t, "NO");
+    const data::TablePtr t = data::openTableFile(m_data, data::recordFile(Store::Staging));
+    const int no = data::fieldIndex(*t, "NO");
     int n = 0;
     for (int r : liveRows(*t)) {
         QByteArray rec(t->row(r), t->schema().recordLength);
@@ -69,17 +69,20 @@ void Importer::renumber()
     t->sync();
 }
 
-QList<int> Importer::stagedRows() const { return liveRows(*openTable(m_data, data::recordFile(Store::Staging))); }
+QList<int> Importer::stagedRows() const
+{
+    return liveRows(*data::openTableFile(m_data, data::recordFile(Store::Staging)));
+}
 
 QString Importer::summaryCount() const { return QStringLiteral("记录条数:%1条；").arg(stagedRows().size()); }
 
 QString Importer::summaryKinds() const
 {
-    const TablePtr t = openTable(m_data, data::recordFile(Store::Staging));
-    const int kind = col(*t, "ITEM_CGLB");
+    const data::TablePtr t = data::openTableFile(m_data, data::recordFile(Store::Staging));
+    const int kind = data::fieldIndex(*t, "ITEM_CGLB");
     int counts[4] = {0, 0, 0, 0};
     for (int r : liveRows(*t)) {
-        const QByteArray k = trimmedText(*t, r, kind);
+        const QByteArray k = data::trimmedField(*t, r, kind);
         if (k == "1" || k == "2" || k == "3")
             ++counts[k.toInt()];
     }

@@ -45,11 +45,13 @@ public:
     // rows written.  False (after a message) when nothing was loaded.
     bool load();
 
-    // The duplicate check from the first staged record: a staged record with
-    // the name and first organisation of a main record is deleted when the
-    // user says so.  Returns the staging row the user chose to rename, or -1
-    // when the check ran to its end.
-    int checkDuplicates();
+    // The staged records (physical rows of the main staging table, in
+    // order) that have the name and first organisation of a main record.
+    QList<int> duplicates() const;
+    // A staged record's name as messages quote it.
+    QString stagedName(int stagingRow) const;
+    // Deletes a staged record with its staged sub-rows, without a question.
+    void removeStaged(int stagingRow);
     // Gives a staged record another name.  Throws db::EngineError.
     void renameStaged(int stagingRow, const QString &name);
     // Asks, then deletes a staged record with its staged sub-rows.
@@ -64,11 +66,16 @@ public:
     static bool isRedateYear(const QString &yearText);
 
     // Saves every staged record into the record tables under a new key;
-    // empties the staging tables.
-    void save();
+    // empties the staging tables.  A record whose values its tables cannot
+    // take is named and left out.  The first write that fails (a full disk)
+    // stops the save: one message says why, how many records were saved and
+    // that the rest stay staged, to be saved again.  True when every staged
+    // record was dealt with.
+    bool save();
     // Saves the staged records, each replacing the main record of the same
-    // name and first organisation once its own rows are in place.
-    void saveOverwriting();
+    // name and first organisation once its own rows are in place; stops as
+    // save() does.
+    bool saveOverwriting();
 
     // Converts an older package "CGSB" + number + ".ARJ" into "cgsbqy.arj"
     // beside it.
@@ -89,9 +96,9 @@ private:
     QList<int> poolRowsMerged(const Saving &s, const Planned &p) const;
     void mergePersons(Saving &s, const Planned &p);
     void saveBatch(Saving &s, const QList<int> &stagingRows, bool overwrite);
-    void runSave(bool overwrite);
+    QList<int> prepareSave(Saving &s, bool overwrite);
+    bool runSave(bool overwrite);
     void renumber();
-    void deleteStagedRecord(int stagingRow);
 
     QString m_data;
     Archiver &m_archiver;

@@ -2,11 +2,12 @@
 
 #include "exchange/importer.h"
 
+#include "data/rows.h"
 #include "data/schema.h"
 #include "db/database.h"
 #include "exchange/format.h"
 #include "exchange/importshared.h"
-#include "exchange/tables.h"
+#include "platform/core/syserror.h"
 
 #include <QFile>
 
@@ -35,8 +36,8 @@ bool Importer::load()
     // Read and convert every file before a single row is written.  The
     // progress runs over the rows twice, converted and then written: it
     // moves from the first rows on and is full before the closing message.
-    QList<Append> rows;
-    QList<TablePtr> tables;
+    QList<data::Append> rows;
+    QList<data::TablePtr> tables;
     QList<QPair<qsizetype, int>> fileStarts; // first row of each file, exchange name index
     qsizetype total = 0;
     const auto progress = [&](qsizetype done) { m_prompt.step(int(done), int(std::max<qsizetype>(2 * total, 1))); };
@@ -44,7 +45,7 @@ bool Importer::load()
         struct FileRows {
             int index;
             QString fileName;
-            TablePtr table;
+            data::TablePtr table;
             QList<TextRow> rows;
         };
         QList<FileRows> files;
@@ -53,8 +54,9 @@ bool Importer::load()
             const QString fileName = n.toUpper() + QStringLiteral(".TXT");
             QFile f(db::resolveFileName(folder, n + QStringLiteral(".txt")));
             if (!f.open(QIODevice::ReadOnly))
-                throw ArchiveError(QStringLiteral("无法读取%1：%2").arg(fileName, f.errorString()));
-            const TablePtr t = openTable(m_data, data::stagingFileName(n.toUpper()));
+                throw ArchiveError(
+                    QStringLiteral("无法读取%1：%2").arg(fileName, platform::systemErrorText(f.errorString())));
+            const data::TablePtr t = data::openTableFile(m_data, data::stagingFileName(n.toUpper()));
             const bool main = n == QLatin1String("KJCG");
             const bool keyed = n != QLatin1String("unit");
             const LineStyle style = main    ? LineStyle::TrailingTab
@@ -68,17 +70,17 @@ bool Importer::load()
         for (FileRows &file : files) {
             const QString &n = names.at(file.index);
             const QString &fileName = file.fileName;
-            const TablePtr &t = file.table;
+            const data::TablePtr &t = file.table;
             m_prompt.atFile(file.index);
             fileStarts.append({rows.size(), file.index});
             tables << t;
             const bool main = n == QLatin1String("KJCG");
             const bool keyed = n != QLatin1String("unit");
-            const int approval = main ? col(*t, "ITEM_121") : -1;
-            const int keyCol = keyed ? col(*t, data::kKeyField) : -1;
-            const int regionCol = keyed ? col(*t, data::kRegionField) : -1;
-            const int kindCol = main ? col(*t, "ITEM_CGLB") : -1;
-            const int nameCol = main ? col(*t, "ITEM_3") : -1;
+            const int approval = main ? data::fieldIndex(*t, "ITEM_121") : -1;
+            const int keyCol = keyed ? data::fieldIndex(*t, data::kKeyField) : -1;
+            const int regionCol = keyed ? data::fieldIndex(*t, data::kRegionField) : -1;
+            const int kindCol = main ? data::fieldIndex(*t, "ITEM_CGLB") : -1;
+            const int nameCol = main ? data::fieldIndex(*t, "ITEM_3") : -1;
             for (TextRow &r : file.rows) {
                 const auto where = [&] {
                     QString s = QStringLiteral("%1 第%2行").arg(fileName).arg(r.line);
@@ -95,9 +97,9 @@ bool Importer::load()
                 if (rows.size() % 100 == 0)
                     progress(rows.size());
                 // Every value is fitted to its field before any is quoted.
-                PreparedRow prepared;
+                data::PreparedRow prepared;
                 try {
-                    prepared = prepareRow(*t, r.values);
+                    prepared = data::prepareRow(*t, r.values);
                 } catch (const db::EngineError &e) {
                     throw ArchiveError(QStringLiteral("%1：%2").arg(where(), e.message()));
                 }
@@ -143,7 +145,7 @@ bool Importer::load()
         m_prompt.failure(e, kNote, QStringLiteral("导入包未导入。"));
         return false;
     }
-    for (const TablePtr &t : tables)
+    for (const data::TablePtr &t : tables)
         t->sync();
     renumber();
     if (stagedRows().isEmpty())

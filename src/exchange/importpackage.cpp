@@ -4,6 +4,7 @@
 
 #include "db/database.h"
 #include "exchange/importshared.h"
+#include "platform/core/syserror.h"
 #include "platform/core/tempfolders.h"
 
 #include <QDir>
@@ -27,7 +28,8 @@ bool Importer::choosePackage(const QString &path)
     auto dir = std::make_unique<QTemporaryDir>(platform::workFolderTemplate(QStringLiteral("import")));
     try {
         if (!dir->isValid())
-            throw ArchiveError(QStringLiteral("无法建立临时文件夹：%1").arg(dir->errorString()));
+            throw ArchiveError(
+                QStringLiteral("无法建立临时文件夹：%1").arg(platform::systemErrorText(dir->errorString())));
         m_archiver.extract(name, dir->path());
     } catch (const base::Error &e) {
         m_prompt.failure(e, kNote);
@@ -49,6 +51,11 @@ bool Importer::convertOldPackage(const QString &path)
         m_prompt.message(QStringLiteral("请选择正确文件,被改名的文件类似CGSBXXX.ARJ(XXX为数字)!"), kAttention);
         return false;
     }
+    // The converted package takes the name "cgsbqy.arj" in the old one's
+    // folder: one already there is replaced only when the user says so.
+    if (!db::resolveFileName(info.absolutePath(), QStringLiteral("cgsbqy.arj")).isEmpty()
+        && !m_prompt.mayReplacePackage())
+        return false;
     const QString number = base.mid(4);
     const QList<QPair<QString, QString>> renames{{QStringLiteral("KJCG"), QStringLiteral("KJCG.TXT")},
                                                  {QStringLiteral("CGDW"), QStringLiteral("CGWCDW.TXT")},

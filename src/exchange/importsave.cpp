@@ -11,12 +11,15 @@
 
 #include "exchange/importer.h"
 
+#include "data/rows.h"
 #include "data/schema.h"
 #include "exchange/importshared.h"
-#include "exchange/tables.h"
+#include "platform/core/syserror.h"
 
 #include <QHash>
 #include <QSet>
+
+#include <exception>
 
 namespace exchange {
 
@@ -41,7 +44,7 @@ int subIndex(const SubTable *s) { return int(s - data::subTables().constData());
 // and pool persons by name (only names that are staged).
 struct Importer::Saving {
     std::unique_ptr<data::RecordTables> main, staged;
-    TablePtr pool;
+    data::TablePtr pool;
     std::unique_ptr<data::KeyBook> keys;
     QHash<NameOrg, QList<int>> byName;
     QHash<QByteArray, QList<int>> mainByKey;
@@ -66,10 +69,10 @@ bool Importer::planRecord(Saving &s, int r, bool overwrite, Planned &p)
 {
     const db::TableFile &st = s.staged->record();
     p.stagingRow = r;
-    p.key = trimmedText(st, r, col(st, data::kKeyField));
-    p.region = trimmedText(st, r, col(st, data::kRegionField));
-    p.name = trimmedText(st, r, col(st, "ITEM_3"));
-    p.org = trimmedText(st, r, col(st, "ITEM_9"));
+    p.key = data::trimmedField(st, r, data::fieldIndex(st, data::kKeyField));
+    p.region = data::trimmedField(st, r, data::fieldIndex(st, data::kRegionField));
+    p.name = data::trimmedField(st, r, data::fieldIndex(st, "ITEM_3"));
+    p.org = data::trimmedField(st, r, data::fieldIndex(st, "ITEM_9"));
     if (overwrite && p.name.isEmpty())
         return false;
     try {
@@ -82,19 +85,19 @@ bool Importer::planRecord(Saving &s, int r, bool overwrite, Planned &p)
             db::TableFile &from = s.staged->sub(i);
             db::TableFile &to = s.main->sub(i);
             for (int sr : s.stagedByKey[i].value({p.key, p.region})) {
-                p.rows.append({&to, copyRow(from, sr, to)});
+                p.rows.append({&to, data::copyRow(from, sr, to)});
                 p.rowTables << sub;
                 p.stagedSubRows.append({sub, sr});
                 if (isPersons(*sub))
                     p.personRows << sr;
             }
         }
-        p.rows.append({&s.main->record(), copyRow(st, r, s.main->record())});
+        p.rows.append({&s.main->record(), data::copyRow(st, r, s.main->record())});
         p.rowTables << nullptr;
         p.newKey = s.keys->take(p.key.left(4), p.key);
         for (data::Append &a : p.rows) {
-            setText(*a.table, a.row, data::kKeyField, p.newKey);
-            setText(*a.table, a.row, data::kRegionField, ".");
+            data::setText(*a.table, a.row, data::kKeyField, p.newKey);
+            data::setText(*a.table, a.row, data::kRegionField, ".");
         }
         return true;
     } catch (const db::EngineError &e) {
@@ -114,7 +117,7 @@ void Importer::finishRecord(Saving &s, Planned &p, bool overwrite, QList<QPair<d
         if (!same.isEmpty()) {
             // The new record is in place: now the old one goes, with its rows.
             db::TableFile &main = s.main->record();
-            const QByteArray oldKey = trimmedText(main, same.first(), col(main, data::kKeyField));
+            const QByteArray oldKey = data::trimmedField(main, same.first(), data::fieldIndex(main, data::kKeyField));
             for (int i = 0; i < s.subByKey.size(); ++i) {
                 for (int row : s.subByKey[i].take(oldKey))
                     deletes.append({&s.main->sub(i), row});
@@ -122,7 +125,8 @@ void Importer::finishRecord(Saving &s, Planned &p, bool overwrite, QList<QPair<d
             const QList<int> oldRows = s.mainByKey.take(oldKey);
             for (int o : oldRows) {
                 deletes.append({&main, o});
-                s.byName[{trimmedText(main, o, col(main, "ITEM_3")), trimmedText(main, o, col(main, "ITEM_9"))}]
+                s.byName[{data::trimmedField(main, o, data::fieldIndex(main, "ITEM_3")),
+                          data::trimmedField(main, o, data::fieldIndex(main, "ITEM_9"))}]
                     .removeAll(o);
             }
             ++s.overwritten;
@@ -158,10 +162,10 @@ QList<int> Importer::poolRowsMerged(const Saving &s, const Planned &p) const
     // The pool rows there now that a person of the record overwrites (a
     // name with exactly one of them).
     const db::TableFile &from = stagedPersons(*s.staged);
-    const int personName = col(from, "ITEM_180");
+    const int personName = data::fieldIndex(from, "ITEM_180");
     QList<int> rows;
     for (int pr : p.personRows) {
-        const QList<int> known = s.poolByName.value(trimmedText(from, pr, personName));
+        const QList<int> known = s.poolByName.value(data::trimmedField(from, pr, personName));
         if (known.size() == 1)
             rows << known.first();
     }
@@ -172,14 +176,14 @@ void Importer::mergePersons(Saving &s, const Planned &p)
 {
     // Every person also goes to the pool, merged by name.
     db::TableFile &from = stagedPersons(*s.staged);
-    const int personName = col(from, "ITEM_180");
+    const int personName = data::fieldIndex(from, "ITEM_180");
     for (int pr : p.personRows) {
-        const QByteArray person = trimmedText(from, pr, personName);
+        const QByteArray person = data::trimmedField(from, pr, personName);
         QList<int> &known = s.poolByName[person];
         if (known.size() > 1)
             continue;
-        PreparedRow row = copyRow(from, pr, *s.pool);
-        setText(*s.pool, row, QStringLiteral("ITEM_180"), person);
+        data::PreparedRow row = data::copyRow(from, pr, *s.pool);
+        data::setText(*s.pool, row, QStringLiteral("ITEM_180"), person);
         if (known.isEmpty())
             known << s.pool->appendRow(row.record, row.memos, false);
         else
@@ -205,123 +209,165 @@ void Importer::saveBatch(Saving &s, const QList<int> &stagingRows, bool overwrit
     journal.appendsTo(*s.pool);
     journal.begin();
 
-    // The new rows of every record first, each record all or none.
+    // The new rows of every record first, each record all or none.  A write
+    // that fails (a full disk) stops the save: the records written before it
+    // are finished, the rest stay staged.
+    std::exception_ptr stopped;
     for (Planned &p : plans) {
         try {
             p.written = data::appendRows(p.rows);
-        } catch (const db::EngineError &e) {
-            m_prompt.message(QStringLiteral("成果“%1”未能入库，其数据未写入：%2").arg(shown(p.name), e.message()),
-                             kNote);
+        } catch (const db::EngineError &) {
+            stopped = std::current_exception();
+            break;
         }
     }
     // Then what they replace, their staged copies and the pool rows their
     // persons overwrite, named in the journal before any of them changes.
-    QList<QPair<db::TableFile *, int>> deletes;
-    QList<int> poolRows;
-    for (Planned &p : plans) {
-        if (!p.written.isEmpty()) {
-            finishRecord(s, p, overwrite, deletes);
-            for (int r : poolRowsMerged(s, p))
-                if (!poolRows.contains(r))
-                    poolRows << r;
+    // When that cannot be written either, the journal takes the whole batch
+    // back and none of it counts as saved.
+    const int added = s.added, overwritten = s.overwritten;
+    try {
+        QList<QPair<db::TableFile *, int>> deletes;
+        QList<int> poolRows;
+        for (Planned &p : plans) {
+            if (!p.written.isEmpty()) {
+                finishRecord(s, p, overwrite, deletes);
+                for (int r : poolRowsMerged(s, p))
+                    if (!poolRows.contains(r))
+                        poolRows << r;
+            }
         }
+        if (!deletes.isEmpty() || !poolRows.isEmpty()) {
+            for (const auto &[table, row] : std::as_const(deletes))
+                journal.deletes(*table, row);
+            for (int r : std::as_const(poolRows))
+                journal.rewrites(*s.pool, r);
+            journal.begin();
+            for (const auto &[table, row] : std::as_const(deletes))
+                data::deleteRows(*table, {row});
+        }
+        for (const Planned &p : std::as_const(plans)) {
+            if (!p.written.isEmpty())
+                mergePersons(s, p);
+        }
+        journal.finish();
+    } catch (...) {
+        s.added = added;
+        s.overwritten = overwritten;
+        throw;
     }
-    if (!deletes.isEmpty() || !poolRows.isEmpty()) {
-        for (const auto &[table, row] : std::as_const(deletes))
-            journal.deletes(*table, row);
-        for (int r : std::as_const(poolRows))
-            journal.rewrites(*s.pool, r);
-        journal.begin();
-        for (const auto &[table, row] : std::as_const(deletes))
-            data::deleteRows(*table, {row});
-    }
-    for (const Planned &p : std::as_const(plans)) {
-        if (!p.written.isEmpty())
-            mergePersons(s, p);
-    }
-    journal.finish();
+    if (stopped)
+        std::rethrow_exception(stopped);
 }
 
-void Importer::runSave(bool overwrite)
+QList<int> Importer::prepareSave(Saving &s, bool overwrite)
 {
-    Saving s;
     s.main = std::make_unique<data::RecordTables>(m_data, Store::Main);
     s.staged = std::make_unique<data::RecordTables>(m_data, Store::Staging);
-    s.pool = openTable(m_data, data::file::cgwcrNew);
+    s.pool = data::openTableFile(m_data, data::file::cgwcrNew);
     s.keys = std::make_unique<data::KeyBook>(*s.main);
 
     // What the staged records bring: their rows, names and persons.
     const db::TableFile &staged = s.staged->record();
     QSet<NameOrg> names;
-    const int sn = col(staged, "ITEM_3"), so = col(staged, "ITEM_9");
-    const QList<int> stagedRows = liveRows(staged);
+    const int sn = data::fieldIndex(staged, "ITEM_3"), so = data::fieldIndex(staged, "ITEM_9");
+    QList<int> stagedRows = liveRows(staged);
     for (int r : stagedRows)
-        names.insert({trimmedText(staged, r, sn), trimmedText(staged, r, so)});
+        names.insert({data::trimmedField(staged, r, sn), data::trimmedField(staged, r, so)});
     QSet<QByteArray> persons;
     for (int i = 0; i < data::subTables().size(); ++i) {
         const db::TableFile &st = s.staged->sub(i);
-        const int k = col(st, data::kKeyField), d = col(st, data::kRegionField);
+        const int k = data::fieldIndex(st, data::kKeyField), d = data::fieldIndex(st, data::kRegionField);
         QHash<NameOrg, QList<int>> byKey;
         for (int r : liveRows(st))
-            byKey[{trimmedText(st, r, k), trimmedText(st, r, d)}] << r;
+            byKey[{data::trimmedField(st, r, k), data::trimmedField(st, r, d)}] << r;
         s.stagedByKey << byKey;
         s.subByKey << QHash<QByteArray, QList<int>>();
         if (isPersons(data::subTables()[i])) {
-            const int pn = col(st, "ITEM_180");
+            const int pn = data::fieldIndex(st, "ITEM_180");
             for (int r : liveRows(st))
-                persons.insert(trimmedText(st, r, pn));
+                persons.insert(data::trimmedField(st, r, pn));
         }
     }
 
     // The main records a staged one may replace, with their rows.
     if (overwrite) {
         const db::TableFile &main = s.main->record();
-        const int mk = col(main, data::kKeyField), mn = col(main, "ITEM_3"), mo = col(main, "ITEM_9");
+        const int mk = data::fieldIndex(main, data::kKeyField), mn = data::fieldIndex(main, "ITEM_3"),
+                  mo = data::fieldIndex(main, "ITEM_9");
         QSet<QByteArray> oldKeys;
         data::forEachLiveRow(main, [&](int r) {
-            const NameOrg id{trimmedText(main, r, mn), trimmedText(main, r, mo)};
+            const NameOrg id{data::trimmedField(main, r, mn), data::trimmedField(main, r, mo)};
             if (names.contains(id)) {
                 s.byName[id] << r;
-                oldKeys.insert(trimmedText(main, r, mk));
+                oldKeys.insert(data::trimmedField(main, r, mk));
             }
         });
         if (!oldKeys.isEmpty()) {
             data::forEachLiveRow(main, [&](int r) {
-                const QByteArray key = trimmedText(main, r, mk);
+                const QByteArray key = data::trimmedField(main, r, mk);
                 if (oldKeys.contains(key))
                     s.mainByKey[key] << r;
             });
             for (int i = 0; i < data::subTables().size(); ++i) {
                 const db::TableFile &t = s.main->sub(i);
-                const int k = col(t, data::kKeyField);
+                const int k = data::fieldIndex(t, data::kKeyField);
                 data::forEachLiveRow(t, [&](int r) {
-                    const QByteArray key = trimmedText(t, r, k);
+                    const QByteArray key = data::trimmedField(t, r, k);
                     if (oldKeys.contains(key))
                         s.subByKey[i][key] << r;
                 });
             }
         }
     }
-    const int pn = col(*s.pool, "ITEM_180");
+    const int pn = data::fieldIndex(*s.pool, "ITEM_180");
     data::forEachLiveRow(*s.pool, [&](int r) {
-        const QByteArray person = trimmedText(*s.pool, r, pn);
+        const QByteArray person = data::trimmedField(*s.pool, r, pn);
         if (persons.contains(person))
             s.poolByName[person] << r;
     });
 
-    for (qsizetype from = 0; from < stagedRows.size(); from += kBatch) {
-        const QList<int> batch = stagedRows.mid(from, kBatch);
-        saveBatch(s, batch, overwrite);
-        m_prompt.step(int(from + batch.size()), int(stagedRows.size()));
+    return stagedRows;
+}
+
+bool Importer::runSave(bool overwrite)
+{
+    Saving s;
+    try {
+        const QList<int> stagedRows = prepareSave(s, overwrite);
+        for (qsizetype from = 0; from < stagedRows.size(); from += kBatch) {
+            const QList<int> batch = stagedRows.mid(from, kBatch);
+            saveBatch(s, batch, overwrite);
+            m_prompt.step(int(from + batch.size()), int(stagedRows.size()));
+        }
+        emptyStaging();
+    } catch (const base::Error &e) {
+        // The first failure stops the save, in one message.
+        const int code = platform::systemErrorCode(e.message());
+        const int saved = s.added + s.overwritten;
+        QString text = QStringLiteral("保存中止：%1。\n已保存%2条成果")
+                           .arg(code ? platform::systemErrorText(code) : e.message())
+                           .arg(saved);
+        if (overwrite && saved > 0)
+            text += QStringLiteral("（新增%1条，覆盖%2条）").arg(s.added).arg(s.overwritten);
+        try {
+            text += QStringLiteral("，其余%1条仍在暂存表中；").arg(Importer::stagedRows().size());
+        } catch (const base::Error &) {
+            text += QStringLiteral("，其余的仍在暂存表中；");
+        }
+        text += platform::isNoRoom(code) ? QStringLiteral("腾出磁盘空间后可再按“保存”。")
+                                         : QStringLiteral("排除问题后可再按“保存”。");
+        m_prompt.message(text, kNote);
+        return false;
     }
-    emptyStaging();
     if (overwrite)
         m_prompt.notice(QStringLiteral("入库完毕！新增%1条,覆盖%2条。").arg(s.added).arg(s.overwritten));
     else
         m_prompt.notice(QStringLiteral("入库完毕!"));
+    return true;
 }
 
-void Importer::save() { runSave(false); }
-void Importer::saveOverwriting() { runSave(true); }
+bool Importer::save() { return runSave(false); }
+bool Importer::saveOverwriting() { return runSave(true); }
 
 } // namespace exchange

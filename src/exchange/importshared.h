@@ -20,21 +20,18 @@ namespace exchange::import {
 inline const QString &kAttention = platform::AttentionCaption;
 inline const QString &kNote = platform::NoteCaption;
 
-using data::Store;
-using data::SubTable;
-
 // A record's sub-tables with the ones named (by exchange name) first, in
 // that order, and any others after them in data::subTables() order.  Only
 // the order is written here; what the tables are and where their files lie
 // comes from data::subTables().
-inline QList<const SubTable *> subTablesInOrder(const QStringList &first)
+inline QList<const data::SubTable *> subTablesInOrder(const QStringList &first)
 {
-    QList<const SubTable *> out;
+    QList<const data::SubTable *> out;
     for (const QString &name : first) {
-        if (const SubTable *s = data::findSubTable(name))
+        if (const data::SubTable *s = data::findSubTable(name))
             out << s;
     }
-    for (const SubTable &s : data::subTables()) {
+    for (const data::SubTable &s : data::subTables()) {
         if (!out.contains(&s))
             out << &s;
     }
@@ -46,9 +43,9 @@ inline QList<const SubTable *> subTablesInOrder(const QStringList &first)
 // decides which table a failed save names when rows of more than one table
 // cannot be written, so it is kept as it is.  Deleting and re-keying staged
 // rows follow it too.
-inline const QList<const SubTable *> &copyOrder()
+inline const QList<const data::SubTable *> &copyOrder()
 {
-    static const QList<const SubTable *> order = subTablesInOrder(
+    static const QList<const data::SubTable *> order = subTablesInOrder(
         {QStringLiteral("ZLQK"), QStringLiteral("CGWCR"), QStringLiteral("JDWYHMD"), QStringLiteral("CGWCDW")});
     return order;
 }
@@ -56,16 +53,14 @@ inline const QList<const SubTable *> &copyOrder()
 // The order the staging sub-tables are emptied in; the record table is
 // emptied after them, so a failure part way leaves no sub-table row behind
 // a staged record that is already gone.
-inline const QList<const SubTable *> &emptyingOrder()
+inline const QList<const data::SubTable *> &emptyingOrder()
 {
-    static const QList<const SubTable *> order = subTablesInOrder(
+    static const QList<const data::SubTable *> order = subTablesInOrder(
         {QStringLiteral("ZLQK"), QStringLiteral("JDWYHMD"), QStringLiteral("CGWCR"), QStringLiteral("CGWCDW")});
     return order;
 }
 
-inline bool isPersons(const SubTable &s) { return s.exchangeName == QLatin1String("CGWCR"); }
-
-inline int col(const db::TableFile &t, const QString &name) { return data::fieldIndex(t, name); }
+inline bool isPersons(const data::SubTable &s) { return s.exchangeName == QLatin1String("CGWCR"); }
 
 inline QList<int> liveRows(const db::TableFile &t)
 {

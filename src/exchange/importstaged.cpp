@@ -2,9 +2,9 @@
 
 #include "exchange/importer.h"
 
+#include "data/rows.h"
 #include "db/database.h"
 #include "exchange/importshared.h"
-#include "exchange/tables.h"
 
 #include <QSet>
 
@@ -14,65 +14,64 @@ using namespace import;
 using data::Store;
 using data::SubTable;
 
-void Importer::deleteStagedRecord(int stagingRow)
+void Importer::removeStaged(int stagingRow)
 {
     const data::RecordTables tables(m_data, Store::Staging);
     const db::TableFile &t = tables.record();
-    const QByteArray key = trimmedText(t, stagingRow, col(t, data::kKeyField));
-    const QByteArray region = trimmedText(t, stagingRow, col(t, data::kRegionField));
+    const QByteArray key = data::trimmedField(t, stagingRow, data::fieldIndex(t, data::kKeyField));
+    const QByteArray region = data::trimmedField(t, stagingRow, data::fieldIndex(t, data::kRegionField));
     data::deleteRecord(tables, {db::gbk::decode(key), db::gbk::decode(region)});
 }
 
-int Importer::checkDuplicates()
+QList<int> Importer::duplicates() const
 {
-    const TablePtr main = openTable(m_data, data::recordFile(Store::Main));
-    const TablePtr staged = openTable(m_data, data::recordFile(Store::Staging));
-    const int mName = col(*main, "ITEM_3"), mOrg = col(*main, "ITEM_9");
-    const int sName = col(*staged, "ITEM_3"), sOrg = col(*staged, "ITEM_9");
+    const data::TablePtr main = data::openTableFile(m_data, data::recordFile(Store::Main));
+    const data::TablePtr staged = data::openTableFile(m_data, data::recordFile(Store::Staging));
+    const int mName = data::fieldIndex(*main, "ITEM_3"), mOrg = data::fieldIndex(*main, "ITEM_9");
+    const int sName = data::fieldIndex(*staged, "ITEM_3"), sOrg = data::fieldIndex(*staged, "ITEM_9");
     // Only the names that are staged are looked for, in one walk.
     QSet<QPair<QByteArray, QByteArray>> wanted, existing;
     for (int r : liveRows(*staged))
-        wanted.insert({trimmedText(*staged, r, sName), trimmedText(*staged, r, sOrg)});
+        wanted.insert({data::trimmedField(*staged, r, sName), data::trimmedField(*staged, r, sOrg)});
     data::forEachLiveRow(*main, [&](int r) {
-        const QPair<QByteArray, QByteArray> id{trimmedText(*main, r, mName), trimmedText(*main, r, mOrg)};
+        const QPair<QByteArray, QByteArray> id{data::trimmedField(*main, r, mName), data::trimmedField(*main, r, mOrg)};
         if (wanted.contains(id))
             existing.insert(id);
     });
+    QList<int> found;
     for (int r : liveRows(*staged)) {
-        if (!existing.contains({trimmedText(*staged, r, sName), trimmedText(*staged, r, sOrg)}))
-            continue;
-        const QString name = shown(exchangeText(*staged, r, sName));
-        if (m_prompt.question(QStringLiteral("导入的项目“%1”有重复,是否删除？").arg(name), kAttention, Tone::Question)
-            != kYes)
-            return r;
-        deleteStagedRecord(r);
+        if (existing.contains({data::trimmedField(*staged, r, sName), data::trimmedField(*staged, r, sOrg)}))
+            found << r;
     }
-    m_prompt.ask
-        ? void(m_prompt.ask(QStringLiteral("排重已经完成！"), QStringLiteral("状态！"), Tone::Information, kOk))
-        : void();
-    return -1;
+    return found;
+}
+
+QString Importer::stagedName(int stagingRow) const
+{
+    const data::TablePtr t = data::openTableFile(m_data, data::recordFile(Store::Staging));
+    return shown(data::storedText(*t, stagingRow, data::fieldIndex(*t, "ITEM_3")));
 }
 
 void Importer::renameStaged(int stagingRow, const QString &name)
 {
-    const TablePtr t = openTable(m_data, data::recordFile(Store::Staging));
+    const data::TablePtr t = data::openTableFile(m_data, data::recordFile(Store::Staging));
     QByteArray gbk;
     if (!db::gbk::encode(name, gbk))
         throw db::EngineError(QStringLiteral("成果名称中有GBK不能表示的字符"));
     QByteArray rec(t->row(stagingRow), t->schema().recordLength);
-    db::encodeFieldValue(*t, rec.data(), col(*t, "ITEM_3"), db::Value::fromBytes(gbk));
+    db::encodeFieldValue(*t, rec.data(), data::fieldIndex(*t, "ITEM_3"), db::Value::fromBytes(gbk));
     t->writeRow(stagingRow, rec, {});
     t->sync();
 }
 
 bool Importer::deleteStaged(int stagingRow)
 {
-    const TablePtr t = openTable(m_data, data::recordFile(Store::Staging));
+    const data::TablePtr t = data::openTableFile(m_data, data::recordFile(Store::Staging));
     if (stagingRow < 0 || stagingRow >= t->rowCount() || t->isDeleted(stagingRow))
         return false;
     if (m_prompt.question(QStringLiteral("是否删除数据？"), kAttention) != kYes)
         return false;
-    deleteStagedRecord(stagingRow);
+    removeStaged(stagingRow);
     renumber();
     return true;
 }
@@ -95,9 +94,9 @@ bool Importer::redate(int stagingRow, const QString &yearText)
     const QByteArray year = yearText.trimmed().toLatin1();
     const data::RecordTables tables(m_data, Store::Staging);
     const db::TableFile &t = tables.record();
-    const QByteArray oldKey = trimmedText(t, stagingRow, col(t, data::kKeyField));
-    const QByteArray region = trimmedText(t, stagingRow, col(t, data::kRegionField));
-    const QByteArray name = trimmedText(t, stagingRow, col(t, "ITEM_3"));
+    const QByteArray oldKey = data::trimmedField(t, stagingRow, data::fieldIndex(t, data::kKeyField));
+    const QByteArray region = data::trimmedField(t, stagingRow, data::fieldIndex(t, data::kRegionField));
+    const QByteArray name = data::trimmedField(t, stagingRow, data::fieldIndex(t, "ITEM_3"));
     const QString record = QStringLiteral("成果“%1”（编号%2）").arg(shown(name), shown(oldKey));
     QByteArray newKey;
     try {

@@ -1,6 +1,7 @@
 #include "exchange/prompt.h"
 
 #include "exchange/arjlist.h"
+#include "platform/core/captions.h"
 #include "platform/core/seams.h"
 
 namespace exchange {
@@ -10,6 +11,15 @@ void Prompt::failure(const base::Error &e, const QString &caption, const QString
     if (dynamic_cast<const ArchiveCancelled *>(&e))
         return;
     message(outcome.isEmpty() ? e.message() : e.message() + QLatin1Char('\n') + outcome, caption);
+}
+
+bool Prompt::mayReplacePackage() const
+{
+    return ask
+           && ask(QStringLiteral("该路径存在上报文件！选择“是”该文件将被覆盖；选择“否”放弃操作。如果需要保存现存文件，"
+                                 "需要把该文件保存到到别的文件夹内，再执行该操作！"),
+                  platform::PromptCaption, Tone::Information, kYes | kNo)
+                  == kYes;
 }
 
 Prompt seamPrompt(QWidget *owner, const QString &noticeCaption)

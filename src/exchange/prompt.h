@@ -47,6 +47,9 @@ struct Prompt {
     // was left as it was) on a line of its own.  An archiver the user
     // stopped is not reported: that user knows.
     void failure(const base::Error &e, const QString &caption, const QString &outcome = QString()) const;
+    // Whether a package "cgsbqy.arj" already in the folder written to may
+    // be replaced: the export's question, asked by every writer of one.
+    bool mayReplacePackage() const;
     void step(int done, int total) const
     {
         if (progress)

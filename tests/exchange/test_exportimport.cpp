@@ -9,6 +9,7 @@
 
 #include "db/folder.h"
 #include "db/gbk.h"
+#include "platform/core/syserror.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -164,8 +165,7 @@ TEST_F(ExportImport, ImportIntoAnEmptyFolderGivesBackTheRecordsUnderNewKeys)
     EXPECT_EQ(im.summaryCount(), QStringLiteral("记录条数:2条；"));
     EXPECT_EQ(im.summaryKinds(), QStringLiteral("其中：应用技术1条，基础理论0条，软科学1条。"));
     EXPECT_EQ(rows("kjcgtemp")[1]["NO"], "2");
-    EXPECT_EQ(im.checkDuplicates(), -1);
-    EXPECT_EQ(texts().last(), QStringLiteral("排重已经完成！"));
+    EXPECT_TRUE(im.duplicates().isEmpty());
     im.save();
     EXPECT_EQ(texts().last(), QStringLiteral("入库完毕!"));
 
@@ -218,7 +218,7 @@ TEST_F(ExportImport, NewKeysPassRowsLeftBehindAboveTheYearsRecords)
     answer("确定要更改成果年份吗？", kYes);
     ASSERT_TRUE(im.redate(im.stagedRows()[2], "2011"));
     EXPECT_EQ(rows("kjcgtemp")[2]["ITEM_4"], "2011000002");
-    EXPECT_EQ(im.checkDuplicates(), -1);
+    EXPECT_TRUE(im.duplicates().isEmpty());
     im.save();
 
     QStringList keys;
@@ -254,7 +254,9 @@ TEST_F(ExportImport, EmptyApprovalDateArrivesAsTodayAndPersonsMergeIntoThePool)
     EXPECT_EQ(pool[0]["ITEM_186"], QStringLiteral("贡献\t大"));
 }
 
-TEST_F(ExportImport, DuplicateQuestionsDeleteOrRename)
+// The check finds staged records by name and first organisation, compared
+// as stored: a quote or a pattern character in a name means nothing.
+TEST_F(ExportImport, DuplicatesAreFoundByNameAndOrganisationThenDeletedOrRenamed)
 {
     add("kjcg",
         {{"ITEM_4", "2005000001"}, {"ITEM_DQDM", "."}, {"ITEM_3", "名'称X"}, {"ITEM_9", "单位"}, {"ITEM_CGLB", "1"}});
@@ -263,26 +265,28 @@ TEST_F(ExportImport, DuplicateQuestionsDeleteOrRename)
     addRecord(source, "2005000003", "名'称*", "单位"); // a pattern character means nothing
     addRecord(source, "2005000004", "旧成果", "单位");
     addRecord(source, "2005000005", "名'称X", "单位");
+    addRecord(source, "2005000006", "旧成果", "别的单位");
     answer("是否全部选择", kYes);
     exportRows({});
     Importer im = importer();
     loadPackage(im);
-    answer(QStringLiteral("导入的项目“旧成果”有重复,是否删除？"), kYes);
-    answer(QStringLiteral("导入的项目“名'称X”有重复,是否删除？"), kNo);
-    const int rename = im.checkDuplicates();
-    ASSERT_GE(rename, 0);
-    EXPECT_NE(texts().last(), QStringLiteral("排重已经完成！"));
-    EXPECT_EQ(im.summaryCount(), QStringLiteral("记录条数:2条；"));
-    EXPECT_EQ(rows("cgwcrtemp").size(), 2); // the deleted record's persons went with it
-    im.renameStaged(rename, QStringLiteral("名'称Y"));
-    EXPECT_EQ(im.checkDuplicates(), -1);
-    EXPECT_EQ(texts().last(), QStringLiteral("排重已经完成！"));
-    EXPECT_EQ(asked.back().caption, QStringLiteral("状态！"));
+    const size_t before = asked.size();
+    const QList<int> found = im.duplicates();
+    ASSERT_EQ(found.size(), 2);
+    EXPECT_EQ(im.stagedName(found[0]), QStringLiteral("旧成果"));
+    EXPECT_EQ(im.stagedName(found[1]), QStringLiteral("名'称X"));
+    im.removeStaged(found[0]);
+    EXPECT_EQ(im.summaryCount(), QStringLiteral("记录条数:3条；"));
+    EXPECT_EQ(rows("cgwcrtemp").size(), 3); // the deleted record's persons went with it
+    im.renameStaged(found[1], QStringLiteral("名'称Y"));
+    EXPECT_TRUE(im.duplicates().isEmpty());
+    EXPECT_EQ(asked.size(), before); // the service asks nothing: the window does
     im.save();
     QStringList names;
     for (const auto &r : rows("kjcg"))
         names << r["ITEM_3"] + "/" + r["ITEM_4"];
-    EXPECT_EQ(names, (QStringList{"名'称X/2005000001", "旧成果/2005000002", "名'称*/2005000003", "名'称Y/2005000004"}));
+    EXPECT_EQ(names, (QStringList{"名'称X/2005000001", "旧成果/2005000002", "名'称*/2005000003", "名'称Y/2005000004",
+                                  "旧成果/2005000005"}));
     EXPECT_TRUE(answers.empty());
 }
 
@@ -396,14 +400,18 @@ TEST_F(ExportImport, OverwriteKeepsTheOldRecordWhenTheNewOneCannotBeSaved)
     EXPECT_TRUE(rows("cgwcdw").isEmpty());
 }
 
-// A write that fails part way through a record (here the record table can
-// grow by one row only) takes back the rows of that record already written.
-TEST_F(ExportImport, AWriteFailingMidRecordTakesBackItsRows)
+// A write that fails part way through a save (here the record table can
+// grow by one row only, as on a disk that is full) takes back the rows of the
+// record it was writing and stops the save at once: one message says why,
+// how many records were saved and that the rest stay staged; with room again
+// the same save takes the rest.
+TEST_F(ExportImport, AWriteFailingMidSaveStopsItAndTheRestStaysStaged)
 {
     addMainRecord("2004000001", "原有", "单位");
     addRecord(source, "2005000001", "乙", "单位");
     addRecord(source, "2005000002", "丙", "单位");
-    exportRows({0, 1});
+    addRecord(source, "2005000003", "丁", "单位");
+    exportRows({0, 1, 2});
     Importer im = importer();
     loadPackage(im);
 
@@ -423,28 +431,39 @@ TEST_F(ExportImport, AWriteFailingMidRecordTakesBackItsRows)
     rlimit tight = old;
     tight.rlim_cur = rlim_t(size + recordLength); // room for exactly one more row
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
-    im.save();
+    const size_t before = asked.size();
+    const bool saved = im.save();
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previous);
 
-    EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [](const testsupport::Asked &a) {
-        return a.text.contains(QStringLiteral("成果“丙”未能入库"));
-    }));
-    QStringList names;
-    for (const auto &r : rows("kjcg"))
-        names << r["ITEM_3"] + "/" + r["ITEM_4"];
-    EXPECT_EQ(names, (QStringList{"原有/2004000001", "乙/2005000001"}));
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(asked.size(), before + 1) << texts().mid(qsizetype(before)).join('|').toStdString();
+    EXPECT_EQ(asked.back().text, QStringLiteral("保存中止：%1。\n已保存1条成果，其余2条仍在暂存表中；"
+                                                "腾出磁盘空间后可再按“保存”。")
+                                     .arg(platform::systemErrorText(EFBIG)));
+    EXPECT_EQ(asked.back().caption, QStringLiteral("提示"));
+    const auto keys = [&](const QString &table) {
+        QStringList out;
+        for (const auto &r : rows(table))
+            out << r["ITEM_3"] + r["ITEM_180"] + r["PATENT_NAM"] + "/" + r["ITEM_4"];
+        return out;
+    };
+    EXPECT_EQ(keys("kjcg"), (QStringList{"原有/2004000001", "乙/2005000001"}));
+    EXPECT_EQ(keys("kjcgtemp"), (QStringList{"丙/2005000002", "丁/2005000003"}));
     for (const QString &sub :
          {QStringLiteral("cgwcr"), QStringLiteral("cgwcdw"), QStringLiteral("jdwyhmd"), QStringLiteral("zlqk")}) {
-        QStringList keys;
-        for (const auto &r : rows(sub))
-            keys << r["ITEM_4"];
-        EXPECT_EQ(keys, (QStringList{"2004000001", "2005000001"})) << sub.toStdString();
+        EXPECT_EQ(rows(sub).size(), 2) << sub.toStdString();
+        EXPECT_EQ(rows(sub + "temp").size(), 2) << sub.toStdString();
     }
-    QStringList pool;
-    for (const auto &r : rows("cgwcrNew"))
-        pool << r["ITEM_180"];
-    EXPECT_EQ(pool, QStringList{QStringLiteral("乙人")});
+    EXPECT_EQ(keys("cgwcrNew"), QStringList{"乙人/2005000001"});
+
+    ASSERT_TRUE(im.save());
+    EXPECT_EQ(texts().last(), QStringLiteral("入库完毕!"));
+    EXPECT_EQ(keys("kjcg"), (QStringList{"原有/2004000001", "乙/2005000001", "丙/2005000002", "丁/2005000003"}));
+    EXPECT_EQ(keys("zlqk"),
+              (QStringList{"专利原有/2004000001", "专利乙/2005000001", "专利丙/2005000002", "专利丁/2005000003"}));
+    EXPECT_EQ(keys("cgwcrNew"), (QStringList{"乙人/2005000001", "丙人/2005000002", "丁人/2005000003"}));
+    EXPECT_TRUE(rows("kjcgtemp").isEmpty());
 }
 
 TEST_F(ExportImport, AFailedLoadWritesNothing)
@@ -483,7 +502,7 @@ TEST_F(ExportImport, AFailedLoadWritesNothing)
     const QByteArray sound = member("KJCG.TXT");
     const auto &kjcgSchema = data::schemaFor("kjcg");
     for (const auto &[column, value] :
-         QList<QPair<const char16_t *, QByteArray>>{{u"ITEM_DQDM", "a'b"}, {u"ITEM_CGLB", "*"}}) {
+         QList<QPair<const char16_t *, QByteArray>>{{u"ITEM_DQDM", "a'b"}, {u"ITEM_DQDM", ""}, {u"ITEM_CGLB", "*"}}) {
         auto parsed = readExchangeText(sound, 106, "KJCG.TXT", LineStyle::TrailingTab);
         QByteArray text;
         for (int i = 0; i < parsed.size(); ++i) {
@@ -670,11 +689,28 @@ TEST_F(ExportImport, OldPackagesAreConvertedAndLoad)
     EXPECT_EQ(rows("kjcg").size(), 1);
     EXPECT_EQ(rows("zlqk").size(), 1);
 
-    // A package lacking a member says which.
+    // A package already in the folder is asked about, as the export asks;
+    // No leaves it, and nothing is unpacked.
+    const auto bytes = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray converted = bytes(package());
+    const int extracts = fake.extracts;
+    answer(QStringLiteral("该路径存在上报文件！选择“是”该文件将被覆盖"), kNo);
+    EXPECT_FALSE(im.convertOldPackage(oldPackage));
+    EXPECT_EQ(asked.back().caption, QStringLiteral("提示信息"));
+    EXPECT_EQ(fake.extracts, extracts);
+    EXPECT_EQ(bytes(package()), converted);
+
+    // A package lacking a member says which, and the old one stays.
     members.removeLast();
     FakeArchiver::write(oldPackage, members);
+    answer(QStringLiteral("该路径存在上报文件！"), kYes);
     EXPECT_FALSE(im.convertOldPackage(oldPackage));
     EXPECT_TRUE(texts().last().contains(QStringLiteral("ZLQK12.TXT")));
+    EXPECT_EQ(bytes(package()), converted);
+    EXPECT_TRUE(answers.empty());
 }
 
 TEST_F(ExportImport, RealArjCarriesAPackageBetweenInstallations)
@@ -691,7 +727,7 @@ TEST_F(ExportImport, RealArjCarriesAPackageBetweenInstallations)
     im.emptyStaging();
     ASSERT_TRUE(im.choosePackage(package()));
     ASSERT_TRUE(im.load());
-    EXPECT_EQ(im.checkDuplicates(), -1);
+    EXPECT_TRUE(im.duplicates().isEmpty());
     im.save();
     ASSERT_EQ(rows("kjcg").size(), 2);
     EXPECT_EQ(rows("kjcg")[1]["ITEM_13"], QStringLiteral("第一行\r\n第二行\t制表"));
@@ -700,27 +736,45 @@ TEST_F(ExportImport, RealArjCarriesAPackageBetweenInstallations)
 
 namespace {
 
-// A row of `table` in column order, empty but for the named values.
-QList<QByteArray> peerRow(const QString &table, const QList<QPair<QString, QString>> &values)
+// A row of `table` in column order, empty but for the named values, in
+// GBK unless another encoding is given.
+QList<QByteArray> peerRow(const QString &table, const QList<QPair<QString, QString>> &values,
+                          QByteArray (*encode)(const QString &) = gbk)
 {
     const data::TableSchema &s = data::schemaFor(table);
     QList<QByteArray> row(s.fields.size());
     for (const auto &[field, value] : values)
-        row[s.indexOf(field)] = gbk(value);
+        row[s.indexOf(field)] = encode(value);
     return row;
+}
+
+QByteArray utf8(const QString &s) { return s.toUtf8(); }
+
+// A package of records as another installation writes them: their main
+// lines and person lines, the other members empty.
+void writePeerPackage(const QString &path, const QByteArray &kjcg, const QByteArray &persons = {})
+{
+    FakeArchiver::write(path, {{"KJCG.TXT", kjcg},
+                               {"CGWCDW.TXT", {}},
+                               {"CGWCR.TXT", persons},
+                               {"JDWYHMD.TXT", {}},
+                               {"ZLQK.TXT", {}},
+                               {"UNIT.TXT", {}},
+                               {"EXPERT.TXT", {}}});
 }
 
 } // namespace
 
 // A package as another installation writes it: values holding a bare LF,
 // last values beginning with a quote, TABs and CR LF inside quotes, GBK
-// text.  Every value arrives as it was written.
+// text, a region code of all three characters its field holds.  Every
+// value arrives as it was written.
 TEST_F(ExportImport, APackageAsAnotherInstallationWritesItArrivesWhole)
 {
     namespace peer = testsupport::peer;
     const QString memo = QStringLiteral("第一段\r\n第二段，\"引号\"\t制表\n单独换行");
     const QByteArray kjcg = peer::mainLine(peerRow("kjcg", {{"ITEM_4", "2005000003"},
-                                                            {"ITEM_DQDM", "01"},
+                                                            {"ITEM_DQDM", "110"},
                                                             {"ITEM_3", "外单位成果"},
                                                             {"ITEM_9", "外单位"},
                                                             {"ITEM_CGLB", "2"},
@@ -731,24 +785,24 @@ TEST_F(ExportImport, APackageAsAnotherInstallationWritesItArrivesWhole)
                                                             {"ITEM_45", "12.5"},
                                                             {"TLinkManEm", "never@sent"}}));
     const QByteArray orgs = peer::subLine(peerRow("cgwcdw", {{"ITEM_4", "2005000003"},
-                                                             {"ITEM_DQDM", "01"},
+                                                             {"ITEM_DQDM", "110"},
                                                              {"ITEM_176", "1"},
                                                              {"ITEM_170", "协作\n单位"},
                                                              {"ITEM_175", "\"末列引号"}}));
     const QByteArray persons = peer::personLine(peerRow("cgwcr", {{"ITEM_4", "2005000003"},
-                                                                  {"ITEM_DQDM", "01"},
+                                                                  {"ITEM_DQDM", "110"},
                                                                   {"ITEM_187", "1"},
                                                                   {"ITEM_180", "张三"},
                                                                   {"ITEM_186", "贡献\t大"},
                                                                   {"ITEM_188", "1"},
                                                                   {"ITEM_NO", "9"}}));
     const QByteArray committee = peer::subLine(peerRow("jdwyhmd", {{"ITEM_4", "2005000003"},
-                                                                   {"ITEM_DQDM", "01"},
+                                                                   {"ITEM_DQDM", "110"},
                                                                    {"ITEM_190", "1"},
                                                                    {"ITEM_192", "委员"},
                                                                    {"ITEM_199", "\"\"两个\"引号"}}));
     const QByteArray patents = peer::subLine(peerRow("zlqk", {{"ITEM_4", "2005000003"},
-                                                              {"ITEM_DQDM", "01"},
+                                                              {"ITEM_DQDM", "110"},
                                                               {"ITEM_NO", "1"},
                                                               {"PATENT_NAM", "专利\n名称"},
                                                               {"PATENT_TY", "1"}}));
@@ -785,6 +839,84 @@ TEST_F(ExportImport, APackageAsAnotherInstallationWritesItArrivesWhole)
     EXPECT_EQ(rows("zlqk")[0]["PATENT_NAM"], QStringLiteral("专利\n名称"));
 }
 
+// A memo the tables could not hold (bytes that are no GBK text: UTF-8
+// text among GBK, a zero byte, a lead byte without its second byte) or a
+// byte 0x1A, which ends a memo in the memo file, is refused by the load
+// before anything is staged, naming file, line and field; the staging table
+// opens sound afterwards and a sound package loads.
+TEST_F(ExportImport, AMemoNoTableCanHoldIsRefusedBeforeStaging)
+{
+    namespace peer = testsupport::peer;
+    const auto record = [](const QString &key, const QByteArray &memo) {
+        QList<QByteArray> row = peerRow("kjcg", {{"ITEM_4", key},
+                                                 {"ITEM_DQDM", "110"},
+                                                 {"ITEM_3", "外单位成果" + key.right(1)},
+                                                 {"ITEM_9", "外单位"},
+                                                 {"ITEM_CGLB", "1"},
+                                                 {"ITEM_121", "2005-03-01"}});
+        row[data::schemaFor("kjcg").indexOf(u"ITEM_13")] = memo;
+        return peer::mainLine(row);
+    };
+    const QByteArray sound = record("2005000001", gbk("第一段\r\n第二段"));
+    const QList<QPair<QByteArray, QString>> memos{
+        {gbk("摘要：") + QStringLiteral("第一段。").toUtf8(), QStringLiteral("不是GBK")},
+        {gbk("前") + QByteArray(1, '\0') + gbk("后"), QStringLiteral("零字节")},
+        {gbk("坏") + "\x81", QStringLiteral("不是GBK")},
+        {gbk("第一行") + "\x1A" + gbk("第二行"), QStringLiteral("0x1A")},
+    };
+    Importer im = importer();
+    for (const auto &[memo, why] : memos) {
+        writePeerPackage(package(), sound + record("2005000002", memo));
+        im.emptyStaging();
+        ASSERT_TRUE(im.choosePackage(package()));
+        EXPECT_FALSE(im.load());
+        const QString text = texts().last();
+        EXPECT_TRUE(text.contains(QStringLiteral("KJCG.TXT 第3行（“外单位成果2”）"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("ITEM_13"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(why)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("导入包未导入"))) << text.toStdString();
+        EXPECT_TRUE(rows("kjcgtemp").isEmpty());
+    }
+    writePeerPackage(package(), sound);
+    ASSERT_TRUE(im.choosePackage(package()));
+    ASSERT_TRUE(im.load());
+    EXPECT_EQ(rows("kjcgtemp")[0]["ITEM_13"], QStringLiteral("第一段\r\n第二段"));
+}
+
+// The format carries GBK: a package written in UTF-8, whether its values
+// would fit their fields or not, and a member that begins with a byte-order
+// mark are named for what they are.  No byte is converted, nothing staged.
+TEST_F(ExportImport, APackageInUtf8OrWithAByteOrderMarkIsRefusedSayingSo)
+{
+    namespace peer = testsupport::peer;
+    const QList<QPair<QString, QString>> record{
+        {"ITEM_4", "2005000003"}, {"ITEM_DQDM", "110"}, {"ITEM_3", "成果“甲”2.0 中文"},
+        {"ITEM_9", "外单位"},     {"ITEM_CGLB", "1"},   {"ITEM_13", "摘要"}};
+    const QByteArray person = peer::personLine(
+        peerRow("cgwcr", {{"ITEM_4", "2005000003"}, {"ITEM_DQDM", "110"}, {"ITEM_180", "张三"}}, utf8));
+    QList<QPair<QString, QString>> longer = record;
+    longer[2].second = QString(60, QChar(0x540D)); // 名 ×60: 120 bytes in GBK, 180 in UTF-8
+
+    Importer im = importer();
+    const auto refused = [&](const QByteArray &kjcg, const QByteArray &persons, const QString &says) {
+        writePeerPackage(package(), kjcg, persons);
+        im.emptyStaging();
+        ASSERT_TRUE(im.choosePackage(package()));
+        EXPECT_FALSE(im.load());
+        const QString text = texts().last();
+        EXPECT_TRUE(text.contains(says)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("GBK"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("放不下"))) << text.toStdString();
+        EXPECT_TRUE(rows("kjcgtemp").isEmpty());
+        EXPECT_TRUE(rows("cgwcrtemp").isEmpty());
+    };
+    refused(peer::mainLine(peerRow("kjcg", record, utf8)), person, QStringLiteral("KJCG.TXT 第1行：文件是UTF-8编码的"));
+    refused(peer::mainLine(peerRow("kjcg", longer, utf8)), {}, QStringLiteral("UTF-8"));
+    const QByteArray inGbk = peer::mainLine(peerRow("kjcg", record));
+    refused("\xEF\xBB\xBF" + inGbk, {}, QStringLiteral("KJCG.TXT 开头是UTF-8的字节顺序标记"));
+    refused(inGbk, "\xEF\xBB\xBF" + person, QStringLiteral("CGWCR.TXT"));
+}
+
 // A name of 10 MB is refused by its field's width before anything quotes
 // it, and the message quotes its head only.
 TEST_F(ExportImport, AHugeValueIsRefusedWithAShortMessage)
@@ -807,9 +939,9 @@ TEST_F(ExportImport, AHugeValueIsRefusedWithAShortMessage)
     EXPECT_TRUE(rows("kjcgtemp").isEmpty());
 }
 
-// The member sizes a package's listing gives are judged before anything is
-// unpacked (the archiver program here cannot even start), for import
-// packages and code-table update packages alike.
+// The member sizes and the number of members a package's listing gives are
+// judged before anything is unpacked (the archiver program here cannot even
+// start), for import packages and code-table update packages alike.
 TEST_F(ExportImport, AMemberTooLargeForAnyRealPackageIsRefusedBeforeUnpacking)
 {
     ArjArchiver arj(QStringLiteral("/nonexistent/arj"));
@@ -830,6 +962,18 @@ TEST_F(ExportImport, AMemberTooLargeForAnyRealPackageIsRefusedBeforeUnpacking)
     write(package(), {{"KJCG.TXT", "a", 0, 0, part}, {"CGWCR.TXT", "b", 0, 0, part}, {"ZLQK.TXT", "c", 0, 0, 1000}});
     EXPECT_FALSE(im.choosePackage(package()));
     EXPECT_TRUE(texts().last().contains(QStringLiteral("共有512.0 MB"))) << texts().last().toStdString();
+
+    // More members than a package has reason to hold, each of them empty:
+    // the count is bounded as the sizes are, and told at once.
+    QList<testsupport::ArjEntry> many;
+    for (const QString &m : packageMembers())
+        many.append({m.toLatin1(), {}});
+    for (int i = 0; i < 20000; ++i)
+        many.append({"X" + QByteArray::number(i) + ".TXT", {}});
+    write(package(), many);
+    EXPECT_FALSE(im.choosePackage(package()));
+    EXPECT_TRUE(texts().last().contains(QStringLiteral("压缩包中有20007个文件，导入包最多只能有%1个").arg(kMaxMembers)))
+        << texts().last().toStdString();
 
     const QString update = outbox + "/LSBWB.ARJ";
     write(update, {{"LSBW.TXT", "101\tx\r\n", 0, 0, 300u << 20}});

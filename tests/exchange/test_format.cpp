@@ -142,6 +142,16 @@ TEST(ExchangeFormat, ReaderRefusesMalformedText)
     // A file whose lines end at LF alone reads as one long line: said so.
     const QString lf = readError("a\tb\nc\td\n", 2);
     EXPECT_TRUE(lf.contains(QStringLiteral("CR LF"))) << lf.toStdString();
+
+    // Another encoding than GBK is named, with the line it shows first on.
+    const QString utf8 = readError("a\tb\r\nc\t" + QStringLiteral("成果").toUtf8() + "\r\n", 2);
+    EXPECT_TRUE(utf8.contains(QStringLiteral("CGWCR.TXT 第2行：文件是UTF-8编码的（“c\t成果”）"))) << utf8.toStdString();
+    EXPECT_TRUE(readError(QByteArray::fromHex("FFFE610009006200"), 2).contains(QStringLiteral("UTF-16")));
+    // GBK text whose bytes happen to be UTF-8 of Latin letters ("录", "录入"
+    // in GBK are C2 BC, C2 BC C8 EB) is GBK: only Chinese in UTF-8 takes the
+    // three bytes a character that tell it apart.
+    EXPECT_EQ(readOne("k\t\xC2\xBC\r\n", 2), (QList<QByteArray>{"k", "\xC2\xBC"}));
+    EXPECT_EQ(readOne("k\t\xC2\xBC\xC8\xEB\r\n", 2), (QList<QByteArray>{"k", "\xC2\xBC\xC8\xEB"}));
 }
 
 // Files as another installation writes them (tests/exchange/peerwriter.h):

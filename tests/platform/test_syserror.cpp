@@ -8,7 +8,7 @@
 
 TEST(SystemErrorText, TheSystemsReasonsComeOutInChinese)
 {
-    EXPECT_EQ(platform::systemErrorText(ENOSPC), QStringLiteral("磁盘空间不足"));
+    EXPECT_EQ(platform::systemErrorText(ENOSPC), QStringLiteral("磁盘已满"));
     EXPECT_EQ(platform::systemErrorText(12345), QStringLiteral("系统错误（代码 12345）"));
 
     // The texts the system and Qt put the reasons in.

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -249,7 +250,19 @@ void TFormin::Button3Click()
 
 void TFormin::Button4Click()
 {
-    const int row = m_importer->checkDuplicates();
+    // Each duplicate is asked about in staging order: Yes deletes it, No
+    // ends the check with its name to correct.
+    int row = -1;
+    for (int r : m_importer->duplicates()) {
+        if (platform::messageBox(this, QStringLiteral("导入的项目“%1”有重复,是否删除？").arg(m_importer->stagedName(r)),
+                                 platform::AttentionCaption, platform::Icon::Question, platform::Yes | platform::No)
+            != platform::Yes) {
+            row = r;
+            break;
+        }
+        m_importer->removeStaged(r);
+        writeSummary();
+    }
     writeSummary();
     if (row >= 0) {
         m_renaming = row;
@@ -263,6 +276,8 @@ void TFormin::Button4Click()
         Panel1->show();
         return;
     }
+    platform::messageBox(this, QStringLiteral("排重已经完成！"), QStringLiteral("状态！"), platform::Icon::Information,
+                         platform::Ok);
     const bool left = !m_importer->stagedRows().isEmpty();
     Button6->setEnabled(left);
     if (!left) {
@@ -297,19 +312,29 @@ void TFormin::save(bool overwrite)
     Panelstat->show();
     Gauge1->setValue(0);
     DBGrid1->setDataSource(&DM->DS_null);
-    {
-        const WorkGuard guard(m_busy, {Label7});
-        if (overwrite)
-            m_importer->saveOverwriting();
-        else
-            m_importer->save();
-    }
-    Panelstat->hide();
-    DBGrid1->setDataSource(&DM->DS_temp_in);
-    DBGrid1->refresh();
-    SetImportButtons(overwrite ? 3 : 5);
-    Label6->setText(QStringLiteral("导入完毕。"));
-    Label2->clear();
+    bool done = false;
+    // Whatever ends the save, the window is usable again: saved, or with
+    // the records left staged and "保存" to try again.
+    const auto restore = qScopeGuard([&] {
+        Panelstat->hide();
+        DBGrid1->setDataSource(&DM->DS_temp_in);
+        DBGrid1->refresh();
+        if (done) {
+            SetImportButtons(overwrite ? 3 : 5);
+            Label6->setText(QStringLiteral("导入完毕。"));
+            Label2->clear();
+            return;
+        }
+        SetImportButtons(2);
+        Button6->setEnabled(true);
+        try {
+            writeSummary();
+        } catch (const base::Error &) {
+            // The save's own failure is what the user is told.
+        }
+    });
+    const WorkGuard guard(m_busy, {Label7});
+    done = overwrite ? m_importer->saveOverwriting() : m_importer->save();
 }
 
 void TFormin::Button6Click() { save(false); }

@@ -13,7 +13,7 @@ struct Reason {
 };
 
 const Reason kReasons[] = {
-    {ENOSPC, u"磁盘空间不足"},
+    {ENOSPC, u"磁盘已满"},
     {EDQUOT, u"磁盘配额已用完"},
     {EROFS, u"所在的文件系统是只读的"},
     {ENOTDIR, u"路径中有一部分不是文件夹"},
@@ -53,17 +53,26 @@ QString systemErrorText(int code)
     return QStringLiteral("系统错误（代码 %1）").arg(code);
 }
 
+int systemErrorCode(const QString &systemMessage)
+{
+    for (const Reason &r : kReasons) {
+        const QString words = QString::fromLocal8Bit(std::strerror(r.code));
+        if (systemMessage.contains(words, Qt::CaseInsensitive))
+            return r.code;
+    }
+    return 0;
+}
+
+bool isNoRoom(int code) { return code == ENOSPC || code == EDQUOT || code == EFBIG; }
+
 QString systemErrorText(const QString &systemMessage)
 {
     if (systemMessage.trimmed().isEmpty())
         return QStringLiteral("系统拒绝了这一操作");
     if (!hasLatinLetter(systemMessage))
         return systemMessage;
-    for (const Reason &r : kReasons) {
-        const QString words = QString::fromLocal8Bit(std::strerror(r.code));
-        if (systemMessage.contains(words, Qt::CaseInsensitive))
-            return QString::fromUtf16(r.text);
-    }
+    if (const int code = systemErrorCode(systemMessage))
+        return systemErrorText(code);
     return QStringLiteral("系统拒绝了这一操作");
 }
 

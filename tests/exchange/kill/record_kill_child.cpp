@@ -12,10 +12,10 @@
 
 #include "data/dm.h"
 #include "data/records.h"
+#include "data/rows.h"
 #include "db/fileio.h"
 #include "exchange/archiver.h"
 #include "exchange/importer.h"
-#include "exchange/tables.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -106,11 +106,11 @@ int main(int argc, char **argv)
     } else if (mode == "delete") {
         // Every second record of the record table.
         DataPath = folder;
-        const exchange::TablePtr t = exchange::openTable(folder, data::recordFile(data::Store::Main));
+        const data::TablePtr t = data::openTableFile(folder, data::recordFile(data::Store::Main));
         const int key = t->schema().indexOf(QStringLiteral("ITEM_4"));
         QStringList keys;
         for (int r = 0; r < t->rowCount(); r += 2)
-            keys << QString::fromLatin1(exchange::trimmedText(*t, r, key));
+            keys << QString::fromLatin1(data::trimmedField(*t, r, key));
         for (const QString &k : keys)
             data::deleteRecord(data::Store::Main, {k, QStringLiteral(".")});
     } else {

@@ -16,11 +16,11 @@
 #include "base/text.h"
 #include "data/dm.h"
 #include "data/records.h"
+#include "data/rows.h"
 #include "data/schema.h"
 #include "db/fileio.h"
 #include "db/gbk.h"
 #include "exchange/importer.h"
-#include "exchange/tables.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -37,8 +37,6 @@
 #include <cstdio>
 #include <thread>
 #include <unistd.h>
-
-using namespace exchange;
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QStringList &l, std::ostream *os) { *os << l.join(QStringLiteral("; ")).toStdString(); }
@@ -58,10 +56,10 @@ QByteArray g(const QString &s) { return db::gbk::encodeLossy(s); }
 void addRow(const QString &folder, const QString &file, const QList<QPair<QString, QByteArray>> &values,
             const QByteArray &summary = {})
 {
-    const TablePtr t = openTable(folder, file);
-    PreparedRow p = prepareRow(*t, {});
+    const data::TablePtr t = data::openTableFile(folder, file);
+    data::PreparedRow p = data::prepareRow(*t, {});
     for (const auto &[field, value] : values)
-        setText(*t, p, field, value);
+        data::setText(*t, p, field, value);
     if (!summary.isEmpty())
         p.memos.insert(t->schema().indexOf(QStringLiteral("ITEM_13")), summary);
     t->appendRow(p.record, p.memos);
@@ -141,16 +139,16 @@ QList<Found> records(const QString &folder, data::Store store, int &orphans)
               n = rec.schema().indexOf(QStringLiteral("ITEM_3"));
     data::forEachLiveRow(rec, [&](int r) {
         Found f;
-        f.name = db::gbk::decode(trimmedText(rec, r, n));
-        f.key = trimmedText(rec, r, k);
-        at.insert({f.key, trimmedText(rec, r, d)}, int(out.size()));
+        f.name = db::gbk::decode(data::trimmedField(rec, r, n));
+        f.key = data::trimmedField(rec, r, k);
+        at.insert({f.key, data::trimmedField(rec, r, d)}, int(out.size()));
         out << f;
     });
     for (int i = 0; i < 4; ++i) {
         const db::TableFile &t = tables.sub(i);
         const int sk = t.schema().indexOf(u"ITEM_4"), sd = t.schema().indexOf(u"ITEM_DQDM");
         data::forEachLiveRow(t, [&](int r) {
-            const auto it = at.constFind({trimmedText(t, r, sk), trimmedText(t, r, sd)});
+            const auto it = at.constFind({data::trimmedField(t, r, sk), data::trimmedField(t, r, sd)});
             if (it == at.constEnd())
                 ++orphans;
             else
@@ -213,10 +211,10 @@ QStringList check(const QString &folder, const QString &mode, Tally &tally)
     if (mode == QLatin1String("save") || mode == QLatin1String("overwrite")) {
         // The pool holds the persons of the saved records, and only theirs.
         QHash<QString, QList<QByteArray>> pool;
-        const TablePtr t = openTable(folder, data::file::cgwcrNew);
+        const data::TablePtr t = data::openTableFile(folder, data::file::cgwcrNew);
         const int pn = t->schema().indexOf(QStringLiteral("ITEM_180")), pk = t->schema().indexOf(u"ITEM_4");
         data::forEachLiveRow(*t,
-                             [&](int r) { pool[db::gbk::decode(trimmedText(*t, r, pn))] << trimmedText(*t, r, pk); });
+                             [&](int r) { pool[db::gbk::decode(data::trimmedField(*t, r, pn))] << data::trimmedField(*t, r, pk); });
         for (int i = 0; i < kStagedRecords; ++i) {
             const bool saved = count(main, stagedName(i), true) > 0;
             for (int n = 0; n < kShape[1]; ++n) {

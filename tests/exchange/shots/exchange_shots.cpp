@@ -5,10 +5,10 @@
 //   exchange_shots OUTPUT_FOLDER [RECORDS]
 
 #include "data/dm.h"
+#include "data/rows.h"
 #include "data/schema.h"
 #include "db/gbk.h"
 #include "exchange/archiver.h"
-#include "exchange/tables.h"
 #include "exchange/ui/formin.h"
 #include "exchange/ui/formout.h"
 #include "platform/core/seams.h"
@@ -48,23 +48,23 @@ public:
 void fill(const QString &folder, int records)
 {
     using namespace exchange;
-    const TablePtr kjcg = openTable(folder, data::file::kjcg);
-    const TablePtr cgwcr = openTable(folder, data::file::cgwcr);
+    const data::TablePtr kjcg = data::openTableFile(folder, data::file::kjcg);
+    const data::TablePtr cgwcr = data::openTableFile(folder, data::file::cgwcr);
     const auto g = [](const QString &s) { return db::gbk::encodeLossy(s); };
     for (int r = 0; r < records; ++r) {
         const QByteArray key = QByteArray::number(2000 + r % 20) + QByteArray::number(100000 + r).right(6);
-        PreparedRow p = prepareRow(*kjcg, {});
-        setText(*kjcg, p, "ITEM_4", key);
-        setText(*kjcg, p, "ITEM_DQDM", ".");
-        setText(*kjcg, p, "ITEM_3", g(QStringLiteral("一种新型材料的研究%1").arg(r)));
-        setText(*kjcg, p, "ITEM_9", g(QStringLiteral("某某研究院")));
-        setText(*kjcg, p, "ITEM_CGLB", QByteArray::number(1 + r % 3));
+        data::PreparedRow p = data::prepareRow(*kjcg, {});
+        data::setText(*kjcg, p, "ITEM_4", key);
+        data::setText(*kjcg, p, "ITEM_DQDM", ".");
+        data::setText(*kjcg, p, "ITEM_3", g(QStringLiteral("一种新型材料的研究%1").arg(r)));
+        data::setText(*kjcg, p, "ITEM_9", g(QStringLiteral("某某研究院")));
+        data::setText(*kjcg, p, "ITEM_CGLB", QByteArray::number(1 + r % 3));
         kjcg->appendRow(p.record, p.memos);
         for (int k = 1; k <= 3; ++k) {
-            PreparedRow q = prepareRow(*cgwcr, {});
-            setText(*cgwcr, q, "ITEM_4", key);
-            setText(*cgwcr, q, "ITEM_DQDM", ".");
-            setText(*cgwcr, q, "ITEM_180", g(QStringLiteral("张三%1").arg(k)));
+            data::PreparedRow q = data::prepareRow(*cgwcr, {});
+            data::setText(*cgwcr, q, "ITEM_4", key);
+            data::setText(*cgwcr, q, "ITEM_DQDM", ".");
+            data::setText(*cgwcr, q, "ITEM_180", g(QStringLiteral("张三%1").arg(k)));
             cgwcr->appendRow(q.record, q.memos);
         }
     }

@@ -1,6 +1,9 @@
 #include "arjbuild.h"
 #include "data/dm.h"
+#include "data/schema.h"
 #include "db/dataset.h"
+#include "db/folder.h"
+#include "db/gbk.h"
 #include "exchange/archiver.h"
 #include "exchange/importer.h"
 #include "exchange/ui/codemanage.h"
@@ -9,6 +12,7 @@
 #include "exchange/ui/formout.h"
 #include "fakearchiver.h"
 #include "forms/dbgrid.h"
+#include "peerwriter.h"
 #include "seed_loader.h"
 #include "shell/mainform.h"
 #include "support/tablerows.h"
@@ -34,6 +38,7 @@
 
 #include <csignal>
 #include <functional>
+#include <sys/resource.h>
 
 namespace {
 
@@ -198,7 +203,10 @@ TEST_F(ExchangeWindows, ExportAllThenImportIntoTheSameFolder)
 
     // All three are duplicates: delete the first, rename the second.
     seams.expectMessage(QStringLiteral("导入的项目“成果1”有重复,是否删除？"), platform::Yes);
-    seams.expectMessage(QStringLiteral("导入的项目“成果2”有重复,是否删除？"), platform::No);
+    seams.expectMessage(QStringLiteral("导入的项目“成果2”有重复,是否删除？"), [&](const platform::MessageCall &) {
+        EXPECT_EQ(w.Label6->text(), QStringLiteral("记录条数:2条；")); // the first one is gone already
+        return platform::No;
+    });
     w.Button4->click();
     EXPECT_TRUE(w.Panel1->isVisibleTo(&w));
     EXPECT_FALSE(w.Button6->isEnabled());
@@ -206,8 +214,16 @@ TEST_F(ExchangeWindows, ExportAllThenImportIntoTheSameFolder)
     w.Edit2->setText(QStringLiteral("成果2（新）"));
     w.Button2->click();
     EXPECT_FALSE(w.Panel1->isVisibleTo(&w));
-    seams.expectMessage(QStringLiteral("导入的项目“成果3”有重复,是否删除？"), platform::Yes);
-    seams.expectMessage(QStringLiteral("排重已经完成！"), platform::Ok);
+    seams.expectMessage(QStringLiteral("导入的项目“成果3”有重复,是否删除？"), [&](const platform::MessageCall &c) {
+        EXPECT_EQ(c.caption, QStringLiteral("请注意！"));
+        EXPECT_EQ(c.buttons, platform::Yes | platform::No);
+        return platform::Yes;
+    });
+    seams.expectMessage(QStringLiteral("排重已经完成！"), [&](const platform::MessageCall &c) {
+        EXPECT_EQ(c.caption, QStringLiteral("状态！"));
+        EXPECT_EQ(w.Label6->text(), QStringLiteral("记录条数:1条；"));
+        return platform::Ok;
+    });
     w.Button4->click();
     ASSERT_TRUE(w.Button6->isEnabled());
 
@@ -329,27 +345,98 @@ TEST_F(ExchangeWindows, CodeManagePackageButtonsCancelAndUpdate)
     seams.verifyAllUsed();
 }
 
+// A disk that runs full while "保存" writes (here the record table may grow
+// by one row only) stops the save at the first failure with one message;
+// the window stays usable and can be left, and "保存" asked on leaving takes
+// the records left staged once there is room again.
+TEST_F(ExchangeWindows, AFullDiskStopsTheSaveWithOneMessageAndTheWindowCanBeLeft)
+{
+    const data::TableSchema &kjcg = data::schemaFor(QStringLiteral("kjcg"));
+    QByteArray lines;
+    for (int i = 1; i <= 5; ++i) {
+        QList<QByteArray> row(kjcg.fields.size());
+        row[kjcg.indexOf(u"ITEM_4")] = "200600000" + QByteArray::number(i);
+        row[kjcg.indexOf(u"ITEM_DQDM")] = "110";
+        row[kjcg.indexOf(u"ITEM_3")] = db::gbk::encodeLossy(QStringLiteral("新成果%1").arg(i));
+        row[kjcg.indexOf(u"ITEM_CGLB")] = "1";
+        lines += testsupport::peer::mainLine(row);
+    }
+    testsupport::FakeArchiver::write(out + QStringLiteral("/cgsbqy.arj"), {{QStringLiteral("KJCG.TXT"), lines},
+                                                                           {QStringLiteral("CGWCDW.TXT"), {}},
+                                                                           {QStringLiteral("CGWCR.TXT"), {}},
+                                                                           {QStringLiteral("JDWYHMD.TXT"), {}},
+                                                                           {QStringLiteral("ZLQK.TXT"), {}}});
+    TFormin w;
+    loadPackage(w);
+    seams.expectMessage(QStringLiteral("排重已经完成！"), platform::Ok);
+    w.Button4->click();
+    ASSERT_TRUE(w.Button6->isEnabled());
+
+    const QString mainFile = db::resolveTablePath(data, QStringLiteral("kjcg"));
+    QFile f(mainFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray head = f.read(12);
+    f.close();
+    const qint64 recordLength = quint8(head[10]) | (quint8(head[11]) << 8);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto *previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tight = old;
+    tight.rlim_cur = rlim_t(QFileInfo(mainFile).size() + recordLength); // room for one more record
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+    seams.expectMessage(QStringLiteral("保存中止："), [](const platform::MessageCall &c) {
+        EXPECT_TRUE(c.text.contains(QStringLiteral("已保存1条成果，其余4条仍在暂存表中"))) << c.text.toStdString();
+        return platform::Ok;
+    });
+    w.Button6->click();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    seams.verifyAllUsed(); // one message, not one a record
+
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.Button5->isEnabled());
+    EXPECT_TRUE(w.Button6->isEnabled());
+    EXPECT_FALSE(w.Panelstat->isVisibleTo(&w));
+    EXPECT_EQ(w.Label6->text(), QStringLiteral("记录条数:4条；"));
+    EXPECT_EQ(count(QStringLiteral("kjcg")), 4);
+    // Escape leaves through "退出", which offers to save what is staged.
+    seams.expectMessage(QStringLiteral("是否保存导入数据？"), platform::Yes);
+    seams.expectMessage(QStringLiteral("入库完毕!"), platform::Ok);
+    w.reject();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(count(QStringLiteral("kjcg")), 8);
+    EXPECT_EQ(count(QStringLiteral("kjcgtemp")), 0);
+    seams.verifyAllUsed();
+}
+
 namespace {
 
-// An `arj` that hangs: it notes its process id and sleeps.
+// An `arj` that hangs, as a wrapper script would: it starts the program
+// that works (here one that sleeps), notes both process ids and waits.
 QString hangingArj(const QString &folder)
 {
-    const QString path = folder + QStringLiteral("/hangingarj");
+    QString path = folder + QStringLiteral("/hangingarj");
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QStringLiteral("#!/bin/sh\necho $$ > '%1/arj.pid'\nexec sleep 60\n").arg(folder).toUtf8());
+    f.write(QStringLiteral("#!/bin/sh\nsleep 60 &\necho $$ $! > '%1/arj.pid'\nwait\n").arg(folder).toUtf8());
     f.close();
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return path;
 }
 
+// True while the wrapper or the program it started runs (one that has ended
+// but not been collected yet counts as ended).
 bool arjStillRuns(const QString &folder)
 {
     QFile f(folder + QStringLiteral("/arj.pid"));
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    const pid_t pid = pid_t(f.readAll().trimmed().toInt());
-    return pid > 0 && ::kill(pid, 0) == 0;
+    for (const QByteArray &id : f.readAll().trimmed().split(' ')) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(id)));
+        if (stat.open(QIODevice::ReadOnly) && !stat.readAll().contains(") Z "))
+            return true;
+    }
+    return false;
 }
 
 // Every file of the data folder with its bytes.
@@ -367,7 +454,8 @@ QMap<QString, QByteArray> snapshot(const QString &folder)
 } // namespace
 
 // A hanging archiver holds none of the windows: Escape or the exit button
-// stops it, the window leaves, and the data folder is as it was.
+// stops it, with whatever it started, the window leaves, and the data
+// folder is as it was.
 TEST_F(ExchangeWindows, AHangingArchiverIsStoppedByEscapeOrTheExitButton)
 {
     exchange::ArjArchiver arj(hangingArj(tmp.path()), 120000);
