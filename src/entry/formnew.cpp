@@ -497,8 +497,7 @@ void TFormNew::saveNew(const QString &year)
     // commands wait until it is complete.
     for (QPushButton *b : MainForm->pageButtons())
         TMainForm::setPageComplete(b, false);
-    for (QWidget *w : MainForm->lockedControls())
-        w->setEnabled(false);
+    MainForm->UpdateCommandState();
     close();
 }
 

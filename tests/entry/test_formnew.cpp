@@ -152,6 +152,8 @@ TEST_F(FormNewTest, NewRecordIsStoredListedAndLocksTheMainWindow)
     EXPECT_EQ(MainForm->cbYear->currentText(), u"2031"_s);
     EXPECT_EQ(currentKey(), u"2031000001"_s);
     EXPECT_FALSE(lockState().contains(true));
+    // The status line says why, and which page to complete first.
+    EXPECT_EQ(MainForm->StatusBar1->text(), u"当前项目有未完成栏目：成果概况没有填完,请继续填写完成该项目！"_s);
 }
 
 // Choosing another category and leaving without saving, in either mode,
