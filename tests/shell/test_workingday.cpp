@@ -327,9 +327,10 @@ TEST_F(WorkingDay, ImportThenEveryPageOfTheRecord)
         }
         box(u"经费最大长度不超得过7位！"_s);
         script.expect(u"QMessageBox"_s, [&](QWidget *w) {
-            leaveQuestion = qobject_cast<QMessageBox *>(w)->text();
+            auto *question = qobject_cast<QMessageBox *>(w);
+            leaveQuestion = question->text();
             shot(u"Fpage3-leave-question"_s);
-            qobject_cast<QMessageBox *>(w)->button(QMessageBox::No)->click();
+            (question->button(QMessageBox::No) ? question->button(QMessageBox::No) : ok(w))->click();
         });
         script.start();
         QTest::keyClick(Fpage3, Qt::Key_Escape);
