@@ -28,6 +28,8 @@ public:
         // Digits need no composing: the keys reach the edit themselves.
         edit->setAttribute(Qt::WA_InputMethodEnabled, false);
         edit->setAcceptDrops(false);
+        // Pointed at, the edit says what it takes.
+        edit->setToolTip(rule());
         // A length limit of the edit's own refuses like ours.
         QObject::connect(edit, &QLineEdit::inputRejected, this, [this] { tell(); });
         QObject::connect(edit, &QLineEdit::editingFinished, this, [this] { settle(); });
@@ -147,15 +149,15 @@ private:
         m_dropped = 0;
     }
 
-    void tell() const
+    QString rule() const
     {
-        const QString rule = m_shape.decimals > 0
-                                 ? QStringLiteral("此处只能输入数字和一个小数点，小数点前最多%1位，小数点后最多%2位")
-                                       .arg(m_shape.digits)
-                                       .arg(m_shape.decimals)
-                                 : QStringLiteral("此处只能输入数字，最多%1位").arg(m_shape.digits);
-        tellFieldRule(m_edit, rule, m_dropped);
+        return m_shape.decimals > 0 ? QStringLiteral("此处只能输入数字和一个小数点，小数点前最多%1位，小数点后最多%2位")
+                                          .arg(m_shape.digits)
+                                          .arg(m_shape.decimals)
+                                    : QStringLiteral("此处只能输入数字，最多%1位").arg(m_shape.digits);
     }
+
+    void tell() const { tellFieldRule(m_edit, rule(), m_dropped); }
 
     QLineEdit *m_edit;
     FigureShape m_shape;

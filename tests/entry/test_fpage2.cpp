@@ -506,6 +506,10 @@ TEST_F(Page2Test, FiguresAndStateRules)
         EXPECT_EQ(e->text(), QString(width - digitsBeforePoint(kept), u'9') + kept) << e->objectName().toStdString();
         EXPECT_EQ(refused.size(), (count ? 5 : 6) + 10 - width + digitsBeforePoint(kept))
             << e->objectName().toStdString();
+        // Pointed at, the field says its rule.
+        EXPECT_EQ(e->toolTip(), count
+                                    ? u"此处只能输入数字，最多10位"_s
+                                    : u"此处只能输入数字和一个小数点，小数点前最多%1位，小数点后最多4位"_s.arg(width));
         expectWarning(u"1,5 不是正确的数据格式！现在已经置零"_s);
         e->setText(u"1,5"_s);
         EXPECT_EQ(e->text(), u"0"_s) << e->objectName().toStdString();
