@@ -223,6 +223,10 @@ TEST_F(WorkingDay, ImportThenEveryPageOfTheRecord)
     for (const QString &d : dates)
         EXPECT_TRUE(QDateTime::fromString(d, u"yyyy-MM-dd H:mm"_s).isValid()) << d.toStdString();
     EXPECT_EQ(storedField(u"ITEM_3"_s), u"高效低噪声离心风机研制"_s);
+    // The imported record lacks its overview: the main window's status line
+    // says why the list and commands are off, and where to begin.
+    shot(u"main-after-import"_s);
+    EXPECT_EQ(MainForm->StatusBar1->text(), u"当前项目有未完成栏目：成果概况没有填完,请继续填写完成该项目！"_s);
 
     // 2. Every page of the record, from its button: each opens where the
     // others do.
