@@ -30,10 +30,6 @@
 
 namespace {
 
-// Asked when the page breaks a rule on the way out: a page that cannot be
-// stored can still be left, its changes unsaved.
-const QString kLeaveUnsavedQuestion = QStringLiteral("本页内容未能储存，是否不储存，直接退出？");
-
 QString withoutTrailingBlanks(QString s)
 {
     while (s.endsWith(QLatin1Char(' ')))
@@ -206,19 +202,8 @@ bool RecordPage::isChanged()
 
 void RecordPage::quit()
 {
-    bool valid = false;
-    try {
-        validate();
-        valid = true;
-    } catch (const platform::SilentAbort &) {
-        // The rule has told what is wrong and where; the user may still go.
-    }
-    if (!valid) {
-        if (platform::messageBox(this, kLeaveUnsavedQuestion, platform::AttentionCaption, platform::Icon::Question,
-                                 platform::Yes | platform::No)
-            != platform::Yes)
-            platform::abortSilently();
-    } else if (isChanged()) {
+    validate();
+    if (isChanged()) {
         const int answer = platform::messageBox(this, platform::UnsavedQuestion, platform::AttentionCaption,
                                                 platform::Icon::Question, platform::Yes | platform::No);
         if (answer == platform::Yes && !save())

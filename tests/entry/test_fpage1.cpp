@@ -486,20 +486,14 @@ TEST_F(Page1Test, QuitAsksOnlyWhenSomethingChanged)
     EXPECT_FALSE(page->isVisible());
     EXPECT_EQ(stored(u"ITEM_125"_s), u"05;"_s);
 
-    // An invalid page is not left through "退出" unless the user says so,
-    // and then nothing of it is stored.
+    // An invalid page cannot be left through "退出".
     page->load();
     page->show();
     page->edt_8_y_s->clear();
     expectWarning(u"研究起止时间为必填项！"_s);
-    expectLeaveUnsavedQuestion(platform::No);
     page->quit01->click();
     EXPECT_TRUE(page->isVisible());
-    expectWarning(u"研究起止时间为必填项！"_s);
-    expectLeaveUnsavedQuestion(platform::Yes);
-    page->quit01->click();
-    EXPECT_FALSE(page->isVisible());
-    EXPECT_FALSE(stored(u"ITEM_8"_s).isEmpty());
+    page->hide();
 }
 
 // ---------------------------------------------------------------------------

@@ -293,10 +293,8 @@ TEST_F(Page2Test, RulesFireInOrderWithFocusAndWriteNothing)
     // Patents ticked and none registered.
     refused(u"请填写专利情况！"_s, u"Button1"_s);
 
-    // Leaving runs the same rules first, and stays unless the user goes
-    // without saving.
+    // Leaving runs the same rules first.
     expectWarning(u"请填写专利情况！"_s);
-    expectLeaveUnsavedQuestion(platform::No);
     click(u"quit01"_s);
     EXPECT_TRUE(Fpage2->isVisible());
 

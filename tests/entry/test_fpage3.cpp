@@ -357,9 +357,8 @@ TEST_F(Page3Test, LeavingAsksOnlyWhenTheControlsDifferFromTheRecord)
     });
     EXPECT_EQ(stored(u"2009000001"_s, {u"ITEM_34"_s}), u"2009.11.05"_s);
     page([this](TFpage3 *p) {
-        p->edt_34_y->setText(u"1900"_s); // an invalid page is left only when the user says so
+        p->edt_34_y->setText(u"1900"_s); // an invalid page cannot be left
         expectWarning(u"非法年份！合理年份应为1949年至今!"_s);
-        expectLeaveUnsavedQuestion(platform::No);
         p->quit01->click();
         EXPECT_TRUE(p->isVisible());
         p->edt_34_y->setText(u"2009"_s);
@@ -372,19 +371,19 @@ TEST_F(Page3Test, LeavingAsksOnlyWhenTheControlsDifferFromTheRecord)
     EXPECT_EQ(stored(u"2009000001"_s, {u"ITEM_34"_s}), u"2009.11.06"_s);
 
     // Funding beyond seven places: 退出, Escape and the close box each tell
-    // the rule and let the user go; what he leaves is not stored.
+    // the rule once and the page stays; once the figure is mended it is left.
     page([this](TFpage3 *p) {
+        const QString national = p->Edt_141->text(), other = p->Edt_148->text();
         p->Edt_141->setText(u"9999999"_s);
         p->Edt_148->setText(u"9999999"_s);
         const std::function<void()> ways[] = {[p] { p->quit01->click(); }, [p] { p->reject(); }, [p] { p->close(); }};
         for (const auto &leave : ways) {
             expectWarning(u"经费最大长度不超得过7位！"_s);
-            expectLeaveUnsavedQuestion(platform::No);
             leave();
             EXPECT_TRUE(p->isVisible());
         }
-        expectWarning(u"经费最大长度不超得过7位！"_s);
-        expectLeaveUnsavedQuestion(platform::Yes);
+        p->Edt_141->setText(national);
+        p->Edt_148->setText(other);
         p->close();
         EXPECT_FALSE(p->isVisible());
     });

@@ -319,18 +319,16 @@ TEST_F(Page4Test, LeavingAsksOnlyWhenTheControlsDifferFromTheRecord)
     }
     EXPECT_EQ(stored(u"2011000001"_s), before);
 
-    // A new record's page without a name is left only when the user says
-    // so.
+    // A new record's page cannot be left without a name.
     ASSERT_TRUE(DM->Qrykjcg.locate(u"item_4"_s, u"2011000002"_s));
     page([this](TFpage4 *p) {
         expectWarning(u"\"单位名称\"不能为空！"_s);
-        expectLeaveUnsavedQuestion(platform::No);
         p->quit01->click();
         EXPECT_TRUE(p->isVisible());
         expectWarning(u"\"单位名称\"不能为空！"_s);
-        expectLeaveUnsavedQuestion(platform::Yes);
         p->reject(); // Escape goes the same way
-        EXPECT_FALSE(p->isVisible());
+        EXPECT_TRUE(p->isVisible());
+        p->done(0);
     });
 }
 

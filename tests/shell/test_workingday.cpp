@@ -306,7 +306,7 @@ TEST_F(WorkingDay, ImportThenEveryPageOfTheRecord)
 
     // Page 3: a second point is refused at the key, visibly and without a
     // box; the field keeps its text and the next key goes in.
-    QString afterSecondPoint, afterNextKey, leaveQuestion, pasteTip;
+    QString afterSecondPoint, afterNextKey, pasteTip;
     int refusals = 0, pastedKept = 0;
     bool stayed = false;
     page(MainForm->btn_page03, u"Fpage3"_s, [&](QDialog *d) {
@@ -323,19 +323,13 @@ TEST_F(WorkingDay, ImportThenEveryPageOfTheRecord)
         e->clear();
         Fpage3->cb_21->setCurrentIndex(Fpage3->cb_21->findText(u"1  鉴定"_s));
         Fpage3->cb_126_10->click();
-        // Funding beyond seven places: Escape tells the rule, then lets the
-        // officer go or stay; he stays.
+        // Funding beyond seven places: Escape tells the rule once and the
+        // page stays for the figure to be mended.
         for (QLineEdit *edit : {Fpage3->Edt_141, Fpage3->Edt_144}) {
             edit->setFocus();
             QTest::keyClicks(edit, "9999999");
         }
         box(u"经费最大长度不超得过7位！"_s);
-        script.expect(u"QMessageBox"_s, [&](QWidget *w) {
-            auto *question = qobject_cast<QMessageBox *>(w);
-            leaveQuestion = question->text();
-            shot(u"Fpage3-leave-question"_s);
-            (question->button(QMessageBox::No) ? question->button(QMessageBox::No) : ok(w))->click();
-        });
         script.start();
         QTest::keyClick(Fpage3, Qt::Key_Escape);
         stayed = Fpage3->isVisible();
@@ -363,7 +357,6 @@ TEST_F(WorkingDay, ImportThenEveryPageOfTheRecord)
     EXPECT_EQ(afterSecondPoint, u"1.5"_s);
     EXPECT_EQ(afterNextKey, u"1.52"_s);
     EXPECT_EQ(refusals, 1);
-    EXPECT_EQ(leaveQuestion, u"本页内容未能储存，是否不储存，直接退出？"_s);
     EXPECT_TRUE(stayed);
     EXPECT_EQ(storedField(u"ITEM_149"_s), u"10008.75"_s);
     EXPECT_EQ(pastedKept, 40);

@@ -186,12 +186,6 @@ protected:
         expectBox(QStringLiteral("记录已经更改,是否保存？"), QStringLiteral("请注意！"), platform::Icon::Question,
                   answer);
     }
-    // The question a page asks when it is left breaking one of its rules.
-    void expectLeaveUnsavedQuestion(int answer)
-    {
-        expectBox(QStringLiteral("本页内容未能储存，是否不储存，直接退出？"), QStringLiteral("请注意！"),
-                  platform::Icon::Question, answer);
-    }
 
     // destroyWindows(): every window and the data module, the globals reset.
     void closeWindows() { destroyWindows(); }
