@@ -47,7 +47,7 @@ TFinto5::TFinto5(QWidget *parent) : ListDialog(QStringLiteral("Finto5"), kListNa
     edtdw_171 = edit("edtdw_171", "通讯地址", 80, 420);
     edtdw_172 = edit("edtdw_172", "邮政编码", 6, 80);
     edtdw_172->setMaximumWidth(80);
-    makeFigureEdit(edtdw_172, false);
+    makeFigureEdit(edtdw_172, {6, 0});
     edtdw_173 = edit("edtdw_173", "联系人", 20, 160);
     edtdw_173->setMaximumWidth(160);
     edtdw_174 = edit("edtdw_174", "联系人电话", 20, 160);

@@ -6,6 +6,7 @@
 #include "data/records.h"
 #include "db/error.h"
 #include "forms/controls.h"
+#include "forms/figureedit.h"
 #include "forms/gbkvalidator.h"
 #include "platform/core/captions.h"
 #include "platform/core/seams.h"
@@ -160,6 +161,7 @@ void TFormNew::buildControls()
     cbYear = new QLineEdit(this);
     cbYear->setObjectName(QStringLiteral("cbYear"));
     cbYear->setMaxLength(4);
+    makeFigureEdit(cbYear, {4, 0});
     cbYear->setText(QStringLiteral("1900"));
     cbYear->setFixedWidth(64);
     UpDown1 = new YearUpDown(cbYear, this);
@@ -495,8 +497,7 @@ void TFormNew::saveNew(const QString &year)
     // commands wait until it is complete.
     for (QPushButton *b : MainForm->pageButtons())
         TMainForm::setPageComplete(b, false);
-    for (QWidget *w : MainForm->lockedControls())
-        w->setEnabled(false);
+    MainForm->UpdateCommandState();
     close();
 }
 

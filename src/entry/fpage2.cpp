@@ -59,15 +59,9 @@ const QList<QList<CodeCaption>> &reasonDetails()
     return groups;
 }
 
-// A figure edit: digits and one "." (the fields keep fractions), at most
-// `length` characters typed; a text that is no number is told when the user
-// leaves the edit.  The limit is a validator and not a maximum length, so a
-// stored value wider than the edit is shown whole and never cut on loading.
-QLineEdit *figureEdit(QWidget *parent, const char *name, int length)
+QLineEdit *figureLine(QWidget *parent, const char *name)
 {
     QLineEdit *e = makeLineEdit(parent, QLatin1String(name));
-    e->setValidator(new GbkLengthValidator(length, e));
-    makeFigureEdit(e, true, [e] { checkFigure(e); });
     e->setAlignment(Qt::AlignRight);
     e->setFixedWidth(96);
     return e;
@@ -298,13 +292,27 @@ void TFpage2::buildFigures(QVBoxLayout *page)
     fig->setContentsMargins(10, 6, 10, 6);
     fig->setHorizontalSpacing(8);
     fig->setVerticalSpacing(4);
-    Edt_45 = figureEdit(figBox, "Edt_45", 16);
-    Edt_150 = figureEdit(figBox, "Edt_150", 5);
-    Edt_162 = figureEdit(figBox, "Edt_162", 5);
-    Edt_151_1 = figureEdit(figBox, "Edt_151_1", 7);
-    Edt_152_1 = figureEdit(figBox, "Edt_152_1", 7);
-    Edt_153 = figureEdit(figBox, "Edt_153", 7);
-    Edt_154 = figureEdit(figBox, "Edt_154", 7);
+    // The incomes and the figures of own use keep fractions (万元); the
+    // widths count the digits before the point.
+    const struct {
+        QLineEdit *&edit;
+        const char *name;
+        const char *label;
+        int digits;
+        bool fractions;
+    } figures[] = {{Edt_45, "Edt_45", "已转让企业数", 16, false},
+                   {Edt_150, "Edt_150", "技术转让收入", 5, true},
+                   {Edt_162, "Edt_162", "其中，知识产权技术转让收入", 5, true},
+                   {Edt_151_1, "Edt_151_1", "净利润", 7, true},
+                   {Edt_152_1, "Edt_152_1", "实交税金", 7, true},
+                   {Edt_153, "Edt_153", "出口创汇", 7, true},
+                   {Edt_154, "Edt_154", "节约资金", 7, true}};
+    for (const auto &f : figures) {
+        f.edit = figureLine(figBox, f.name);
+        QLineEdit *e = f.edit;
+        addFigure(e, QStringLiteral("ITEM_") + QLatin1String(f.name).mid(4), QString::fromUtf8(f.label), f.digits,
+                  f.fractions, [e] { checkFigure(e); });
+    }
     auto place = [&](int row, int col, const char *name, const char *caption, QLineEdit *edit) {
         fig->addWidget(makeLabel(figBox, QString::fromUtf8(caption), QLatin1String(name)), row, col, Qt::AlignRight);
         fig->addWidget(edit, row, col + 1);
@@ -534,7 +542,7 @@ bool TFpage2::save()
 {
     // The rules come first: a page that cannot be stored asks nothing and
     // deletes nothing.
-    checks();
+    validate();
     m_dropPatents = false;
     if (!patentTicked() && DM->Qrykjcg.isActive() && !DM->Qrykjcg.isEmpty()) {
         filterPatents();

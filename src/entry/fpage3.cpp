@@ -215,11 +215,11 @@ void TFpage3::buildFunding(QVBoxLayout *root)
             edit->setFocusPolicy(Qt::NoFocus);
             edit->setStyleSheet(QStringLiteral("background: palette(window);"));
         } else {
-            edit->setMaxLength(kFigureLength);
             // The sums check every part again, the one just left included.
-            makeFigureEdit(edit, true, [this, local = QByteArray(name).startsWith("Edt_142_")] {
-                platform::runHandler(this, [this, local] { local ? Edt_142_1Change() : Edt_141Change(); });
-            });
+            addFigure(edit, QStringLiteral("ITEM_") + QLatin1String(name).mid(4), QString::fromUtf8(caption),
+                      kFigureLength, true, [this, local = QByteArray(name).startsWith("Edt_142_")] {
+                          platform::runHandler(this, [this, local] { local ? Edt_142_1Change() : Edt_141Change(); });
+                      });
         }
         money->addWidget(makeFieldLabel(gbMoney, QString::fromUtf8(caption)), row, col * 2);
         money->addWidget(edit, row, col * 2 + 1);
@@ -432,7 +432,8 @@ void TFpage3::checks()
         if (trimmedText(Edt_127_1).isEmpty())
             fail(nullptr, QStringLiteral("“课题来源”为“国家计划”的项目，“课题立项名称”不能为空！"));
     }
-    if (Edt_142->text().size() > kFigureLength || Edt_149->text().size() > kFigureLength)
+    // The sums may carry fractions: the places before the point count.
+    if (digitsBeforePoint(Edt_142->text()) > kFigureLength || digitsBeforePoint(Edt_149->text()) > kFigureLength)
         fail(nullptr, QStringLiteral("经费最大长度不超得过7位！"));
 
     const QString y = trimmedText(edt_34_y), m = trimmedText(edt_34_m), d = trimmedText(edt_34_d);

@@ -1,7 +1,9 @@
 #include "recordpage.h"
 
 #include "base/error.h"
+#include "base/text.h"
 #include "data/dm.h"
+#include "data/schema.h"
 #include "db/dataset.h"
 #include "db/error.h"
 #include "forms/controls.h"
@@ -23,6 +25,7 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -149,9 +152,15 @@ void RecordPage::load()
     clearChangeMarker();
 }
 
-bool RecordPage::save()
+void RecordPage::validate()
 {
     checks();
+    checkFiguresFit();
+}
+
+bool RecordPage::save()
+{
+    validate();
     RecordValues values;
     collect(values);
     db::Query &rec = DM->Qrykjcg;
@@ -193,7 +202,7 @@ bool RecordPage::isChanged()
 
 void RecordPage::quit()
 {
-    checks();
+    validate();
     if (isChanged()) {
         const int answer = platform::messageBox(this, platform::UnsavedQuestion, platform::AttentionCaption,
                                                 platform::Icon::Question, platform::Yes | platform::No);
@@ -274,6 +283,28 @@ void refuseField(QWidget *owner, QWidget *focus, const QString &message)
 }
 
 void RecordPage::fail(QWidget *focus, const QString &message) { refuseField(this, focus, message); }
+
+void RecordPage::addFigure(QLineEdit *edit, const QString &field, const QString &label, int digits, bool fractions,
+                           std::function<void()> judge)
+{
+    const data::TableSchema &table = data::schemaFor(QStringLiteral("kjcg"));
+    const db::FieldDef &def = table.fields.at(table.indexOf(field));
+    const FigureShape holds{def.width - (def.decimals > 0 ? def.decimals + 1 : 0), def.decimals};
+    makeFigureEdit(edit, {std::min(digits, holds.digits), fractions ? holds.decimals : 0}, std::move(judge));
+    m_figures.append({edit, label, holds});
+}
+
+void RecordPage::checkFiguresFit()
+{
+    for (const Figure &f : m_figures) {
+        const QString text = f.edit->text().trimmed();
+        if (digitsBeforePoint(text) > f.field.digits || digitsAfterPoint(text) > f.field.decimals)
+            fail(f.edit, QStringLiteral("“%1”放不下“%2”：小数点前最多%3位，小数点后最多%4位！")
+                             .arg(f.label, base::excerpt(text))
+                             .arg(f.field.digits)
+                             .arg(f.field.decimals));
+    }
+}
 
 QWidget *RecordPage::makeButtonRow(QWidget *parent, const char *quitName, const char *helpName)
 {

@@ -17,9 +17,11 @@
 //                  posted, and isChanged() when a plain comparison of the
 //                  collected values with the record is not the right test.
 //
-// save() runs checks(), collect() and only then edits, sets every field and
-// posts; whatever goes wrong on the way, the edit is cancelled, so no
-// half-written row is ever left pending.  quit() runs checks(), asks
+// save() runs checks() and the figures' fit (validate()), collect() and
+// only then edits, sets every field and posts; whatever goes wrong on the
+// way, the edit is cancelled, so no half-written row is ever left pending.
+// quit() validates too: a failed rule, once told, asks whether to leave
+// without saving, so no page holds the user in its boxes; otherwise it asks
 // "记录已经更改,是否保存？" when isChanged(), and closes (unless a wanted
 // save failed).  Closing recomputes the main window's command state.
 //
@@ -39,6 +41,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 
 #include "db/value.h"
 #include "forms/codeitem.h"
@@ -118,8 +121,9 @@ public:
     // shown (caption "提示") and returns false.  Either way nothing of the
     // save stays pending.
     virtual bool save();
-    // "退出": validates (throws platform::SilentAbort on a failed rule),
-    // asks about unsaved changes, closes.
+    // "退出": validates; after a failed rule asks whether to leave without
+    // saving (throws platform::SilentAbort when the user stays); asks about
+    // unsaved changes; closes.
     virtual void quit();
     // Whether the controls hold something the record does not.
     virtual bool isChanged();
@@ -165,8 +169,21 @@ protected:
     // After the row is posted, before "储存成功！".
     virtual void afterSave() {}
 
+    // The page's rules (checks()), then whether every figure fits its field
+    // (addFigure); the first failure ends the handler.
+    void validate();
+
     // Shows `message`, focuses `focus` (when given) and ends the handler.
     [[noreturn]] void fail(QWidget *focus, const QString &message);
+
+    // Makes `edit` the figure edit of the record's numeric `field`, named
+    // `label` in messages: at most `digits` digits before the point (never
+    // more than the field holds) and, with `fractions`, as many after it as
+    // the field keeps (makeFigureEdit).  A save refuses a figure the field
+    // cannot hold, naming the label; only text set by the program gets that
+    // far.
+    void addFigure(QLineEdit *edit, const QString &field, const QString &label, int digits, bool fractions,
+                   std::function<void()> judge = {});
 
     // The standard bottom row: "储存" (btnSave01), "退出" (quit01) and
     // "帮助" (Button3), laid out right-aligned, in this order on every page;
@@ -182,6 +199,14 @@ protected:
 
 private:
     void formClose();
+    // The first figure (addFigure) its field cannot hold fails.
+    void checkFiguresFit();
+    struct Figure {
+        QLineEdit *edit;
+        QString label;
+        FigureShape field; // what the field holds
+    };
+    QList<Figure> m_figures;
     QString m_pageButton;
     QString m_pageCaption;
     QLineEdit *m_marker;

@@ -1,6 +1,7 @@
 #include "dateedit.h"
 
 #include "base/text.h"
+#include "forms/figureedit.h"
 #include "platform/core/seams.h"
 
 #include <QHBoxLayout>
@@ -19,6 +20,7 @@ SplitDateEdit::SplitDateEdit(QWidget *parent, const QString &yearName, const QSt
         e->setMaxLength(length);
         e->setFixedWidth(width);
         e->setAlignment(Qt::AlignCenter);
+        makeFigureEdit(e, {length, 0}); // a date's parts are digits
         lay->addWidget(e);
         auto *l = new QLabel(QString::fromUtf8(unit), this);
         lay->addWidget(l);

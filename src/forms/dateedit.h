@@ -8,7 +8,8 @@ class QLineEdit;
 
 // Split date edits: widget pieces of the entry windows.
 
-// Year, month and (optionally) day edits in one row with 年/月/日 labels.
+// Year, month and (optionally) day edits in one row with 年/月/日 labels;
+// each takes digits only, as many as its part has.
 class SplitDateEdit : public QWidget {
     Q_OBJECT
 public:

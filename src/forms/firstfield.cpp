@@ -1,8 +1,30 @@
 #include "firstfield.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+
+namespace {
+
+// Whether typed text goes into the control.
+bool takesText(QWidget *w)
+{
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        return !e->isReadOnly();
+    if (auto *e = qobject_cast<QPlainTextEdit *>(w))
+        return !e->isReadOnly();
+    if (auto *e = qobject_cast<QTextEdit *>(w))
+        return !e->isReadOnly();
+    if (auto *c = qobject_cast<QComboBox *>(w))
+        return c->isEditable();
+    if (auto *s = qobject_cast<QAbstractSpinBox *>(w))
+        return !s->isReadOnly();
+    return false;
+}
+
+} // namespace
 
 QWidget *firstWritableField(QWidget *window)
 {
@@ -14,13 +36,8 @@ QWidget *firstWritableField(QWidget *window)
         if (!window->isAncestorOf(w) || !w->isEnabled() || !w->isVisibleTo(window)
             || !(w->focusPolicy() & Qt::TabFocus))
             continue;
-        if (auto *e = qobject_cast<QLineEdit *>(w); e && e->isReadOnly())
-            continue;
-        if (auto *e = qobject_cast<QPlainTextEdit *>(w); e && e->isReadOnly())
-            continue;
-        if (auto *e = qobject_cast<QTextEdit *>(w); e && e->isReadOnly())
-            continue;
-        return w;
+        if (takesText(w))
+            return w;
     }
     return nullptr;
 }

@@ -2,7 +2,8 @@
 
 class QWidget;
 
-// The first control of the window, in its tab order, that the user can
-// write into: shown, enabled, taking the focus by Tab, and not a read-only
-// edit.  Nullptr when there is none.
+// The first control of the window, in its tab order, that takes typed text:
+// an edit that is not read-only (or an editable combo), shown, enabled and
+// taking the focus by Tab; a list, a box or a button does not.  Nullptr
+// when there is none.
 QWidget *firstWritableField(QWidget *window);

@@ -553,6 +553,9 @@ void TFpage4a::LoadUnitPage()
 
     const bool enterprise = isEnterpriseAttribute(attribute);
     setEnterpriseControls(enterprise);
+    // Before the organisation has a row the tick is as laid out: open.
+    if (!m_rowWhenLoaded)
+        cb_163->setEnabled(true);
     cb_163->setChecked(enterprise && unitText(QStringLiteral("item_163")).trimmed() == QLatin1String("1"));
 
     MainForm->FillComboFromDict(DM->Tblzdxx, QStringLiteral("item_41_3"), true, CB_41_3);

@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -173,13 +174,15 @@ bool TMainForm::UpdateCommandState()
     // What needs the organisation's row stays off while there is none.
     const bool hasUnit = hasOrganisation();
     const QList<QWidget *> needUnit = {DBGrid1, ComboBox1, cbYear, Button1, Button5, BitBtn2, BitBtn4};
-    // A locked command tells, when pointed at, why it is off.
+    // A locked command tells, when pointed at, why it is off, and so does
+    // the status line, naming the page to complete.
     const QString why = all ? QString() : QStringLiteral("当前项目有未完成栏目：") + IncompleteMessage();
     for (QWidget *w : lockedControls()) {
         w->setEnabled(all && (hasUnit || !needUnit.contains(w)));
         if (qobject_cast<QAbstractButton *>(w))
             w->setToolTip(why);
     }
+    StatusBar1->setText(hasUnit ? why : NoOrganisationHint);
     return all;
 }
 

@@ -13,8 +13,10 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -150,6 +152,8 @@ TEST_F(FormNewTest, NewRecordIsStoredListedAndLocksTheMainWindow)
     EXPECT_EQ(MainForm->cbYear->currentText(), u"2031"_s);
     EXPECT_EQ(currentKey(), u"2031000001"_s);
     EXPECT_FALSE(lockState().contains(true));
+    // The status line says why, and which page to complete first.
+    EXPECT_EQ(MainForm->StatusBar1->text(), u"当前项目有未完成栏目：成果概况没有填完,请继续填写完成该项目！"_s);
 }
 
 // Choosing another category and leaving without saving, in either mode,
@@ -419,13 +423,20 @@ TEST_F(FormNewTest, YearEditLeavingAndClosing)
 {
     start();
     const QString mainYear = MainForm->cbYear->currentText();
-    expectWarning(u"不能输入非数字的字符！"_s);
     expectWarning(u"不能输入1900到2050外的年份！"_s);
     expectWarning(u"成果第一完成单位不能为空！"_s);
     run(&TMainForm::Button1Click, [&](TFormNew *f) {
         EXPECT_TRUE(f->NewFormSaved);
+        // The year takes digits only: anything else is refused at the key,
+        // visibly and without a box.
         f->cbYear->clear();
-        QTest::keyClicks(f->cbYear, u"201x"_s);
+        QSignalSpy refused(f->cbYear, &QLineEdit::inputRejected);
+        QTest::keyClicks(f->cbYear, u"20ab"_s);
+        EXPECT_EQ(f->cbYear->text(), u"20"_s);
+        EXPECT_EQ(refused.size(), 2);
+        QGuiApplication::clipboard()->setText(u"1x"_s);
+        QTest::keyClick(f->cbYear, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(f->cbYear->text(), u"20"_s);
         EXPECT_EQ(MainForm->cbYear->currentText(), mainYear);
         f->cbYear->setText(u"205"_s);
         EXPECT_FALSE(platform::runHandler(f, [f] { f->cbYearExit(); }));

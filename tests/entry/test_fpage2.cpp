@@ -327,8 +327,9 @@ TEST_F(Page2Test, SaveStoresCodesListsAndFigures)
     const QStringList typed = {u"003"_s, u"120"_s, u"80"_s, u"1234567"_s, u"12"_s, QString(), u"30"_s};
     for (int i = 0; i < typed.size(); ++i)
         figures()[i]->setText(typed[i]);
-    // Fractions are typed as they are: the point is a key like the digits.
-    for (const auto &[edit, keys] : {std::pair{Fpage2->Edt_150, "120.5"}, std::pair{Fpage2->Edt_151_1, "300.75"}}) {
+    // Fractions are typed as they are: the point is a key like the digits,
+    // and the width counts the places before it.
+    for (const auto &[edit, keys] : {std::pair{Fpage2->Edt_150, "1234.5"}, std::pair{Fpage2->Edt_151_1, "300.75"}}) {
         edit->clear();
         QTest::keyClicks(edit, keys);
     }
@@ -340,7 +341,7 @@ TEST_F(Page2Test, SaveStoresCodesListsAndFigures)
         {u"ITEM_51_2"_s, u"1"_s},         {u"ITEM_51_3"_s, u"2"_s},       {u"ITEM_52"_s, u"管网泄漏定位分析软件V2.0"_s},
         {u"ITEM_53"_s, u"2008SR12345"_s}, {u"ITEM_32"_s, u"2"_s},         {u"ITEM_32_1"_s, u"3;"_s},
         {u"ITEM_160"_s, u"33"_s},         {u"ITEM_161"_s, u"2;4;"_s},     {u"ITEM_46"_s, u"03"_s},
-        {u"ITEM_47"_s, u"02"_s},          {u"ITEM_45"_s, u"3"_s},         {u"ITEM_150"_s, u"120.5"_s},
+        {u"ITEM_47"_s, u"02"_s},          {u"ITEM_45"_s, u"3"_s},         {u"ITEM_150"_s, u"1234.5"_s},
         {u"ITEM_162"_s, u"80"_s},         {u"ITEM_151_1"_s, u"300.75"_s}, {u"ITEM_152_1"_s, u"12"_s},
         {u"ITEM_153"_s, QString()},       {u"ITEM_154"_s, u"30"_s}};
     EXPECT_EQ(stored(), want);
@@ -414,22 +415,28 @@ TEST_F(Page2Test, PatentRowsGoOnlyAfterTheRulesPassAndTheUserAgrees)
     EXPECT_EQ(QStringList({s[u"ITEM_51"_s], s[u"ITEM_51_1"_s], s[u"patent_ty"_s], s[u"ITEM_51_2"_s]}),
               QStringList({u"9;"_s, QString(), QString(), QString()}));
 
-    // A save that fails (a figure too wide for its field) writes nothing of
-    // the row and deletes nothing, though the user agreed.
-    Fpage2->Edt_45->setText(u"9999999999999999"_s);
-    Fpage2->Edt_52->setText(u"不应写入"_s);
+    // A save that fails (a text set past its field's width, which the
+    // table refuses) writes nothing of the row and deletes nothing, though
+    // the user agreed.
+    Fpage2->Edt_45->setText(u"2"_s);
+    Fpage2->Edt_52->setText(QString(50, QChar(0x7814))); // 100 bytes of 80
     expectDropQuestion(platform::Yes);
-    seams.expectMessage(QString(), [](const platform::MessageCall &c) {
-        EXPECT_EQ(c.caption, u"提示"_s);
-        EXPECT_TRUE(c.text.contains(u"ITEM_45"_s, Qt::CaseInsensitive)) << c.text.toStdString();
-        return int(platform::Ok);
-    });
+    expectBox(QString(), u"提示"_s, platform::Icon::None);
     click(u"btnSave01"_s);
     EXPECT_EQ(patents(), all);
     EXPECT_EQ(stored(), s);
     EXPECT_EQ(DM->Qrykjcg.state(), db::DatasetState::Browse);
     EXPECT_EQ(DM->Qrykjcg.fieldByName(u"ITEM_52"_s).asString(), QString());
     EXPECT_TRUE(Fpage2->isVisible());
+
+    // A count its field cannot hold is refused before anything is asked,
+    // naming its label.
+    Fpage2->Edt_52->setText(u"不应写入"_s);
+    Fpage2->Edt_45->setText(u"9999999999999999"_s);
+    expectWarning(u"“已转让企业数”放不下“9999999999999999”：小数点前最多10位，小数点后最多4位！"_s);
+    click(u"btnSave01"_s);
+    EXPECT_EQ(patents(), all);
+    EXPECT_EQ(focused(), u"Edt_45"_s);
 
     // "Yes" on a page that stores: this record's rows go, the other region's
     // stay; afterwards there is nothing to ask.
@@ -479,15 +486,28 @@ TEST_F(Page2Test, FiguresAndStateRules)
     record(kKey, completeRecord());
     patent(kKey, u"2"_s, u"1"_s);
     open();
-    // Digits and one point can be typed into every figure (the fields keep
-    // fractions); any other key is refused where it is typed, visibly, the
-    // text unchanged.  Text that arrives otherwise and is no number is reset.
+    // The incomes and the figures of own use take digits and one point:
+    // their widths count the places before it, and four may follow it, as
+    // the fields keep; the number of enterprises takes digits only, as many
+    // as its field holds.  Any other key is refused where it is typed,
+    // visibly, the text unchanged.  Text that arrives otherwise and is no
+    // number is reset.
     for (QLineEdit *e : figures()) {
+        const bool count = e == Fpage2->Edt_45;
+        const int width = count ? 10 : e == Fpage2->Edt_150 || e == Fpage2->Edt_162 ? 5 : 7;
         e->clear();
         QSignalSpy refused(e, &QLineEdit::inputRejected);
-        QTest::keyClicks(e, "1a.-2 .");
-        EXPECT_EQ(e->text(), u"1.2"_s) << e->objectName().toStdString();
-        EXPECT_EQ(refused.size(), 4) << e->objectName().toStdString();
+        QTest::keyClicks(e, "1a.-2 .34567");
+        e->setCursorPosition(0);
+        QTest::keyClicks(e, "9999999999");
+        const QString kept = count ? u"1234567"_s : u"1.2345"_s;
+        EXPECT_EQ(e->text(), QString(width - digitsBeforePoint(kept), u'9') + kept) << e->objectName().toStdString();
+        EXPECT_EQ(refused.size(), (count ? 5 : 6) + 10 - width + digitsBeforePoint(kept))
+            << e->objectName().toStdString();
+        // Pointed at, the field says its rule.
+        EXPECT_EQ(e->toolTip(), count
+                                    ? u"此处只能输入数字，最多10位"_s
+                                    : u"此处只能输入数字和一个小数点，小数点前最多%1位，小数点后最多4位"_s.arg(width));
         expectWarning(u"1,5 不是正确的数据格式！现在已经置零"_s);
         e->setText(u"1,5"_s);
         EXPECT_EQ(e->text(), u"0"_s) << e->objectName().toStdString();

@@ -11,10 +11,12 @@
 #include "support/seededfolder.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -66,6 +68,12 @@ protected:
         c->setCurrentIndex(i);
     }
     static bool maroon(QLabel *l) { return l->palette().color(QPalette::WindowText) == QColor(128, 0, 0); }
+    // What the page says below a field that refused or cut an input.
+    static QString notice(QWidget *page)
+    {
+        auto *l = page->findChild<QLabel *>(u"fieldNotice"_s);
+        return l && l->isVisible() ? l->text() : QString();
+    }
 };
 
 TEST_F(Page3Test, LoadsARecordOfEachCategory)
@@ -178,19 +186,30 @@ TEST_F(Page3Test, FundingIsCheckedAndSummedWithoutLocaleOrBinaryNoise)
         QSignalSpy refused(p->Edt_145, &QLineEdit::inputRejected);
         QTest::keyClicks(p->Edt_145, "1a,5.5");
         EXPECT_EQ(p->Edt_145->text(), u"15.5"_s);
-        // A second point is refused at the key, without a box: the text
-        // stays as it was and the next key goes in.
+        // A second point, a fifth place after the point and an eighth
+        // before it are refused at the key, without a box: the text stays
+        // as it was and the next key goes in.
         QTest::keyClicks(p->Edt_145, ".7");
         EXPECT_EQ(p->Edt_145->text(), u"15.57"_s);
-        EXPECT_EQ(refused.size(), 3);
-        // A paste that is no number is told once the field is left.
+        QTest::keyClicks(p->Edt_145, "0011");
+        EXPECT_EQ(p->Edt_145->text(), u"15.5700"_s);
+        p->Edt_145->setCursorPosition(0);
+        QTest::keyClicks(p->Edt_145, "123456");
+        EXPECT_EQ(p->Edt_145->text(), u"1234515.5700"_s);
+        EXPECT_EQ(refused.size(), 6);
+        EXPECT_EQ(notice(p), u"此处只能输入数字和一个小数点，小数点前最多7位，小数点后最多4位"_s);
+        // A paste goes in only as the keys would type it: refused whole,
+        // visibly, the field as it was; a figure with blanks around it goes in.
         p->Edt_244->clear();
-        QGuiApplication::clipboard()->setText(u"2.5.1"_s);
+        for (const QString &clip : {u"-5"_s, u"2.5.1"_s, u"12345678"_s}) {
+            QGuiApplication::clipboard()->setText(clip);
+            QTest::keyClick(p->Edt_244, Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(p->Edt_244->text(), QString()) << clip.toStdString();
+        }
+        EXPECT_EQ(notice(p), u"此处只能输入数字和一个小数点，小数点前最多7位，小数点后最多4位；有8个字没有放入"_s);
+        QGuiApplication::clipboard()->setText(u" 12.5\n"_s);
         QTest::keyClick(p->Edt_244, Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(p->Edt_244->text(), u"2.5.1"_s);
-        expectWarning(u"“国外资金”:2.5.1 不是正确的数据格式！现在已经置零"_s);
-        settleFigures(p);
-        EXPECT_EQ(p->Edt_244->text(), u"0"_s);
+        EXPECT_EQ(p->Edt_244->text(), u"12.5"_s);
         p->Edt_244->clear();
         p->Edt_145->clear();
         p->Edt_142_1->setText(u"1.5"_s);
@@ -208,6 +227,20 @@ TEST_F(Page3Test, FundingIsCheckedAndSummedWithoutLocaleOrBinaryNoise)
     });
     EXPECT_EQ(stored(u"2009000001"_s, {u"ITEM_142"_s, u"ITEM_149"_s}), u"0.3|10.3"_s);
     QLocale::setDefault(before);
+
+    // The seven places of the sums are those before the point: a total with
+    // fractions that the field holds is stored.
+    page([this](TFpage3 *p) {
+        for (QLineEdit *e : {p->Edt_142_1, p->Edt_142_2, p->Edt_142_3, p->Edt_141, p->Edt_148, p->Edt_143, p->Edt_144,
+                             p->Edt_243, p->Edt_244, p->Edt_145})
+            e->clear();
+        QTest::keyClicks(p->Edt_141, "9999.5");
+        QTest::keyClicks(p->Edt_148, "9.25");
+        EXPECT_EQ(p->Edt_149->text(), u"10008.75"_s);
+        expectWarning(u"储存成功！"_s);
+        p->btnSave01->click();
+    });
+    EXPECT_EQ(stored(u"2009000001"_s, {u"ITEM_141"_s, u"ITEM_148"_s, u"ITEM_149"_s}), u"9999.5|9.25|10008.75"_s);
 }
 
 TEST_F(Page3Test, ChecksRunInScreenOrderAndWriteNothing)
@@ -336,23 +369,63 @@ TEST_F(Page3Test, LeavingAsksOnlyWhenTheControlsDifferFromTheRecord)
         EXPECT_FALSE(p->isVisible());
     });
     EXPECT_EQ(stored(u"2009000001"_s, {u"ITEM_34"_s}), u"2009.11.06"_s);
+
+    // Funding beyond seven places: 退出, Escape and the close box each tell
+    // the rule once and the page stays; once the figure is mended it is left.
+    page([this](TFpage3 *p) {
+        const QString national = p->Edt_141->text(), other = p->Edt_148->text();
+        p->Edt_141->setText(u"9999999"_s);
+        p->Edt_148->setText(u"9999999"_s);
+        const std::function<void()> ways[] = {[p] { p->quit01->click(); }, [p] { p->reject(); }, [p] { p->close(); }};
+        for (const auto &leave : ways) {
+            expectWarning(u"经费最大长度不超得过7位！"_s);
+            leave();
+            EXPECT_TRUE(p->isVisible());
+        }
+        p->Edt_141->setText(national);
+        p->Edt_148->setText(other);
+        p->close();
+        EXPECT_FALSE(p->isVisible());
+    });
+    EXPECT_EQ(stored(u"2009000001"_s, {u"ITEM_141"_s, u"ITEM_149"_s}), u"10|13.5"_s);
 }
 
-TEST_F(Page3Test, AnAmountWithMoreDecimalsThanItsFieldKeepsIsRefusedNamingTheField)
+// An amount its field cannot hold (set by the program: the keys never type
+// it) is refused naming the label, not the table, the field or its type.
+TEST_F(Page3Test, AnAmountWithMoreDecimalsThanItsFieldKeepsIsRefusedNamingTheLabel)
 {
     record(u"2009000001"_s, u"1"_s, {{u"ITEM_141"_s, u"1234.5"_s}, {u"ITEM_126"_s, u"10;"_s}, {u"ITEM_21"_s, u"5"_s}});
     start(u"2009000001"_s);
     page([this](TFpage3 *p) {
         p->Edt_141->setText(u"0.00001"_s);
-        seams.expectMessage(u"ITEM_141"_s, [](const platform::MessageCall &c) {
-            EXPECT_TRUE(c.text.contains(u"0.00001"_s) && c.text.contains(u"只保留 4 位小数"_s)) << c.text.toStdString();
-            return int(platform::Ok);
-        });
+        expectWarning(u"“国家投入”放不下“0.00001”：小数点前最多10位，小数点后最多4位！"_s);
         p->btnSave01->click();
+        EXPECT_EQ(p->focusWidget(), p->Edt_141);
         EXPECT_TRUE(p->isVisible());
         EXPECT_EQ(DM->Qrykjcg.state(), db::DatasetState::Browse);
     });
     EXPECT_EQ(stored(u"2009000001"_s, {u"ITEM_141"_s}), u"1234.5"_s) << "not rounded to 0";
+}
+
+// A paste or an input method's text longer than its text field keeps what
+// fits, and the field says how much did not go in.
+TEST_F(Page3Test, TextsKeepWhatFitsAndSayHowMuchDidNotGoIn)
+{
+    record(u"2009000001"_s, u"1"_s, kNational);
+    start(u"2009000001"_s);
+    page([](TFpage3 *p) {
+        p->Edt_127_1->clear();
+        QGuiApplication::clipboard()->setText(QString(500, QChar(0x8BC4)));
+        QTest::keyClick(p->Edt_127_1, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(p->Edt_127_1->text(), QString(70, QChar(0x8BC4)));
+        EXPECT_EQ(notice(p), u"此栏最多140个字节（一个汉字占两个字节）；有430个字没有放入"_s);
+        p->Edt_127->setText(QString(30, u'A'));
+        QInputMethodEvent commit;
+        commit.setCommitString(u"课题号"_s);
+        QApplication::sendEvent(p->Edt_127, &commit);
+        EXPECT_EQ(p->Edt_127->text(), QString(30, u'A'));
+        EXPECT_EQ(notice(p), u"此栏最多30个字节（一个汉字占两个字节）；有3个字没有放入"_s);
+    });
 }
 
 TEST_F(Page3Test, FailedSaveLeavesNoHalfWrittenRow)

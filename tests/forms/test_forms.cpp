@@ -16,11 +16,11 @@
 #include <QDate>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
-#include <QToolTip>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -48,10 +48,10 @@ TEST(RecordPageHelpers, CodesDatesAndFigures)
     EXPECT_EQ(figureValue(u"1.5"_s) + figureValue(u""_s) + figureValue(u"x"_s), 1.5);
 }
 
-// A key that could never make a figure is refused where it is typed, and
-// the refusal is signalled; nothing typed ever changes a figure's
-// magnitude.  Text that arrives whole (a paste) is judged when the edit is
-// left, once.
+// A key that could never make a figure of the edit's shape is refused
+// where it is typed, and the refusal is signalled; nothing typed ever
+// changes a figure's magnitude.  What the user changed is judged when the
+// edit is left, once.
 TEST(RecordPageHelpers, FigureEditsRefuseKeysVisiblyAndJudgeWhatIsLeft)
 {
     QWidget window;
@@ -59,9 +59,8 @@ TEST(RecordPageHelpers, FigureEditsRefuseKeysVisiblyAndJudgeWhatIsLeft)
     auto *money = new QLineEdit(&window);
     auto *other = new QLineEdit(&window);
     int judged = 0;
-    makeFigureEdit(whole, false);
-    makeFigureEdit(money, true, [&judged] { ++judged; });
-    money->setMaxLength(7);
+    makeFigureEdit(whole, {6, 0});
+    makeFigureEdit(money, {3, 4}, [&judged] { ++judged; });
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -70,7 +69,9 @@ TEST(RecordPageHelpers, FigureEditsRefuseKeysVisiblyAndJudgeWhatIsLeft)
     QTest::keyClicks(whole, u"12a.5"_s);
     EXPECT_EQ(whole->text(), u"125"_s);
     EXPECT_EQ(wholeRefused.size(), 2);
-    EXPECT_TRUE(QToolTip::text().startsWith(u"此处只能输入数字"_s)) << QToolTip::text().toStdString();
+    auto *notice = window.findChild<QLabel *>(u"fieldNotice"_s);
+    ASSERT_TRUE(notice && notice->isVisible());
+    EXPECT_TRUE(notice->text().startsWith(u"此处只能输入数字"_s)) << notice->text().toStdString();
 
     QTest::keyClicks(money, u"12a.5"_s);
     EXPECT_EQ(money->text(), u"12.5"_s);
@@ -81,7 +82,7 @@ TEST(RecordPageHelpers, FigureEditsRefuseKeysVisiblyAndJudgeWhatIsLeft)
     QTest::keyClick(money, Qt::Key_Period);
     EXPECT_EQ(money->text(), u"12.5"_s);
     EXPECT_EQ(moneyRefused.size(), 3);
-    EXPECT_EQ(QToolTip::text(), u"此处只能输入数字和一个小数点，最多7位"_s);
+    EXPECT_EQ(notice->text(), u"此处只能输入数字和一个小数点，小数点前最多3位，小数点后最多4位"_s);
     // Typed over a selection, the point goes in.
     money->setSelection(2, 1);
     QTest::keyClick(money, Qt::Key_Period);
@@ -89,7 +90,7 @@ TEST(RecordPageHelpers, FigureEditsRefuseKeysVisiblyAndJudgeWhatIsLeft)
     QTest::keyClick(money, Qt::Key_End);
     QTest::keyClick(money, Qt::Key_Backspace);
     EXPECT_EQ(money->text(), u"12."_s);
-    // Seven characters at most, refused visibly.
+    // Four places after the point at most, refused visibly.
     QTest::keyClicks(money, u"75891"_s);
     EXPECT_EQ(money->text(), u"12.7589"_s);
     EXPECT_EQ(moneyRefused.size(), 4);

@@ -17,9 +17,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -70,8 +73,11 @@ TEST_F(RealWalk, FirstStartEndedAtOnceThenCompleted)
     // page asks whether to end the program; 是 ends it, writing nothing.
     createWindows(data);
     splash();
-    script.expect(u"Fpage4a"_s, [this](QWidget *page) {
+    bool convertedOpen = false, ownershipOpen = true;
+    script.expect(u"Fpage4a"_s, [&](QWidget *page) {
         shot(u"organisation-page"_s);
+        convertedOpen = Fpage4a->cb_163->isEnabled();
+        ownershipOpen = Fpage4a->CB_41_3->isEnabled();
         QTest::keyClick(page, Qt::Key_Escape);
     });
     QString question, yes, no;
@@ -96,6 +102,10 @@ TEST_F(RealWalk, FirstStartEndedAtOnceThenCompleted)
         << boxCentre.x() << "," << boxCentre.y() << " page " << pageCentre.x() << "," << pageCentre.y();
     EXPECT_FALSE(MainForm->isVisible());
     EXPECT_EQ(storedName(), u"<no row>"_s);
+    // Nothing stored yet: the converted-institute tick is open as laid out,
+    // the ownership list waits for an enterprise.
+    EXPECT_TRUE(convertedOpen);
+    EXPECT_FALSE(ownershipOpen);
     destroyWindows();
 
     // 2. The next start asks again; the officer fills the page, meets the
@@ -103,7 +113,7 @@ TEST_F(RealWalk, FirstStartEndedAtOnceThenCompleted)
     // saving.
     createWindows(data);
     splash();
-    QString pasted, menuTexts, menuPasted;
+    QString pasted, pasteTip, menuTexts, menuPasted;
     bool undoable = false;
     script.expect(u"Fpage4a"_s, [&](QWidget *w) {
         auto *page = static_cast<TFpage4a *>(w);
@@ -122,6 +132,8 @@ TEST_F(RealWalk, FirstStartEndedAtOnceThenCompleted)
         page->Edt_41->setFocus();
         QTest::keyClick(page->Edt_41, Qt::Key_V, Qt::ControlModifier);
         pasted = page->Edt_41->text();
+        auto *notice = page->findChild<QLabel *>(u"fieldNotice"_s);
+        pasteTip = notice && notice->isVisible() ? notice->text() : QString();
         undoable = page->Edt_41->isUndoAvailable();
         shot(u"overlong-paste-kept"_s);
         // The edit's own menu, in Chinese, as a right click opens it; its
@@ -162,6 +174,7 @@ TEST_F(RealWalk, FirstStartEndedAtOnceThenCompleted)
     EXPECT_TRUE(showMainWindow());
     EXPECT_TRUE(script.done());
     EXPECT_EQ(pasted, u"科学技术处成果管理与"_s);
+    EXPECT_EQ(pasteTip, u"此栏最多20个字节（一个汉字占两个字节）；有7个字没有放入"_s);
     EXPECT_TRUE(undoable);
     EXPECT_EQ(menuPasted, u">科学技术处成果管理与"_s);
     EXPECT_TRUE(menuTexts.contains(u"粘贴"_s)) << menuTexts.toStdString();

@@ -10,10 +10,14 @@
 #include "data/dm.h"
 #include "db/dataset.h"
 #include "entry/finto5.h"
+#include "entry/finto6.h"
+#include "entry/finto7.h"
 #include "entry/finto8.h"
 #include "entry/fpage2.h"
 #include "entry/fpage3.h"
 #include "entry/fpage5.h"
+#include "entry/fpage6.h"
+#include "entry/fpage7.h"
 #include "entry/fpage8.h"
 #include "exchange/archiver.h"
 #include "exchange/exporter.h"
@@ -28,9 +32,12 @@
 #include "support/windowscript.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -87,6 +94,12 @@ protected:
 
     void shot(const QString &name) { RealWindowsTest::shot(name, u"day-"_s); }
     static QAbstractButton *ok(QWidget *box) { return qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok); }
+    // What a window says below a field that refused or cut an input.
+    static QString notice(QWidget *window)
+    {
+        auto *l = window->findChild<QLabel *>(u"fieldNotice"_s);
+        return l && l->isVisible() ? l->text() : QString();
+    }
     // The next message box must say `text`; OK closes it.
     void box(const QString &text, const std::function<void()> &check = {})
     {
@@ -178,10 +191,12 @@ TEST_F(WorkingDay, ImportThenEveryPageOfTheRecord)
             Formin->Button3->click();
         },
         [] { return Formin->Button3->isEnabled(); });
-    bool fullAtTheEnd = false, signRunning = false;
+    bool fullAtTheEnd = false;
+    QString fileNamedAtTheEnd;
     box(u"导入完毕！"_s, [&] {
         fullAtTheEnd = Formin->Gauge1->value() == Formin->Gauge1->maximum();
-        signRunning = Formin->Animate1->isRunning();
+        if (Formin->Panel4->isVisible() || Formin->Animate1->isRunning())
+            fileNamedAtTheEnd = Formin->Label5->text();
         shot(u"import-loaded"_s);
     });
     script.expect(
@@ -202,12 +217,16 @@ TEST_F(WorkingDay, ImportThenEveryPageOfTheRecord)
     ASSERT_TRUE(script.done());
     EXPECT_EQ(shownPath, package);
     EXPECT_TRUE(fullAtTheEnd);
-    EXPECT_TRUE(signRunning);
+    EXPECT_EQ(fileNamedAtTheEnd, QString()); // the import is over: no file is being read
     EXPECT_TRUE(kinds.contains(u"文件夹"_s)) << kinds.join(u' ').toStdString();
     EXPECT_FALSE(kinds.contains(u"Folder"_s));
     for (const QString &d : dates)
         EXPECT_TRUE(QDateTime::fromString(d, u"yyyy-MM-dd H:mm"_s).isValid()) << d.toStdString();
     EXPECT_EQ(storedField(u"ITEM_3"_s), u"高效低噪声离心风机研制"_s);
+    // The imported record lacks its overview: the main window's status line
+    // says why the list and commands are off, and where to begin.
+    shot(u"main-after-import"_s);
+    EXPECT_EQ(MainForm->StatusBar1->text(), u"当前项目有未完成栏目：成果概况没有填完,请继续填写完成该项目！"_s);
 
     // 2. Every page of the record, from its button: each opens where the
     // others do.
@@ -226,13 +245,47 @@ TEST_F(WorkingDay, ImportThenEveryPageOfTheRecord)
 
     page(MainForm->btn_page01, u"Fpage1"_s, leave);
 
-    // Page 2: fractions typed key by key are stored as typed.
+    // Page 2: the patents' dialog takes a number typed as soon as it is up.
+    // Fractions typed key by key are stored as typed, the widths counting
+    // the places before the point; a fifth place, a pasted "-5" and an input
+    // method's composing over a selected figure are refused, the figure kept.
+    QString patentNumber, afterFifthPlace, afterMinus, minusTip, afterComposing;
     page(MainForm->btn_page02, u"Fpage2"_s, [&](QDialog *d) {
-        for (const auto &[edit, keys] : {std::pair{Fpage2->Edt_150, "120.5"}, std::pair{Fpage2->Edt_151_1, "300.75"}}) {
+        script.expect(u"Fpage6"_s, [](QWidget *) { Fpage6->Button2->click(); });
+        script.expect(u"Finto6"_s, [&](QWidget *w) {
+            typeAtOnce(w, u"ZL200810012345.6"_s);
+            patentNumber = Finto6->edtzl_no->text();
+            shot(u"Finto6-typed"_s);
+            static_cast<QDialog *>(w)->done(QDialog::Rejected);
+        });
+        script.expect(u"Fpage6"_s, [](QWidget *w) { static_cast<QDialog *>(w)->done(QDialog::Rejected); });
+        script.start();
+        Fpage2->cb_51_1->click();
+        Fpage2->Button1->click();
+        Fpage2->cb_51_1->click();
+
+        for (const auto &[edit, keys] : {std::pair{Fpage2->Edt_150, "1234.5"}, std::pair{Fpage2->Edt_151_1, "300.75"},
+                                         std::pair{Fpage2->Edt_152_1, "0.00001"}}) {
             edit->setFocus();
             edit->clear();
             QTest::keyClicks(edit, keys);
         }
+        afterFifthPlace = Fpage2->Edt_152_1->text();
+        QGuiApplication::clipboard()->setText(u"-5"_s);
+        Fpage2->Edt_153->setFocus();
+        QTest::keyClick(Fpage2->Edt_153, Qt::Key_V, Qt::ControlModifier);
+        afterMinus = Fpage2->Edt_153->text();
+        minusTip = notice(d);
+        shot(u"Fpage2-minus-refused"_s);
+        Fpage2->Edt_154->setText(u"120.5"_s);
+        Fpage2->Edt_154->setFocus();
+        Fpage2->Edt_154->selectAll();
+        QInputMethodEvent composing(u"yi"_s, {});
+        QApplication::sendEvent(Fpage2->Edt_154, &composing);
+        QInputMethodEvent commit;
+        commit.setCommitString(u"一"_s);
+        QApplication::sendEvent(Fpage2->Edt_154, &commit);
+        afterComposing = Fpage2->Edt_154->selectedText() + u'|' + Fpage2->Edt_154->text();
         box(u"储存成功！"_s);
         script.expect(u"Fpage2"_s, [this](QWidget *w) {
             shot(u"Fpage2-saved"_s);
@@ -242,13 +295,20 @@ TEST_F(WorkingDay, ImportThenEveryPageOfTheRecord)
         Fpage2->btnSave01->click();
         (void)d;
     });
-    EXPECT_EQ(storedField(u"ITEM_150"_s), u"120.5"_s);
+    EXPECT_EQ(patentNumber, u"ZL200810012345.6"_s);
+    EXPECT_EQ(storedField(u"ITEM_150"_s), u"1234.5"_s);
     EXPECT_EQ(storedField(u"ITEM_151_1"_s), u"300.75"_s);
+    EXPECT_EQ(afterFifthPlace, u"0.0000"_s);
+    EXPECT_EQ(afterMinus, QString());
+    EXPECT_TRUE(minusTip.endsWith(u"有2个字没有放入"_s)) << minusTip.toStdString();
+    EXPECT_EQ(afterComposing, u"120.5|120.5"_s);
+    EXPECT_EQ(storedField(u"ITEM_154"_s), u"120.5"_s);
 
     // Page 3: a second point is refused at the key, visibly and without a
     // box; the field keeps its text and the next key goes in.
-    QString afterSecondPoint, afterNextKey;
-    int refusals = 0;
+    QString afterSecondPoint, afterNextKey, pasteTip;
+    int refusals = 0, pastedKept = 0;
+    bool stayed = false;
     page(MainForm->btn_page03, u"Fpage3"_s, [&](QDialog *d) {
         QLineEdit *e = Fpage3->Edt_145;
         e->setFocus();
@@ -261,11 +321,46 @@ TEST_F(WorkingDay, ImportThenEveryPageOfTheRecord)
         afterNextKey = e->text();
         refusals = int(refused.size());
         e->clear();
-        leave(d);
+        Fpage3->cb_21->setCurrentIndex(Fpage3->cb_21->findText(u"1  鉴定"_s));
+        Fpage3->cb_126_10->click();
+        // Funding beyond seven places: Escape tells the rule once and the
+        // page stays for the figure to be mended.
+        for (QLineEdit *edit : {Fpage3->Edt_141, Fpage3->Edt_144}) {
+            edit->setFocus();
+            QTest::keyClicks(edit, "9999999");
+        }
+        box(u"经费最大长度不超得过7位！"_s);
+        script.start();
+        QTest::keyClick(Fpage3, Qt::Key_Escape);
+        stayed = Fpage3->isVisible();
+        // A total with fractions that the field holds is stored.
+        for (QLineEdit *edit : {Fpage3->Edt_141, Fpage3->Edt_144})
+            edit->clear();
+        for (const auto &[edit, keys] : {std::pair{Fpage3->Edt_141, "9999.5"}, std::pair{Fpage3->Edt_148, "9.25"}}) {
+            edit->setFocus();
+            QTest::keyClicks(edit, keys);
+        }
+        // 500 characters pasted into the appraising organisation's 80 bytes:
+        // what fits goes in, and the field says how much did not.
+        QGuiApplication::clipboard()->setText(QString(500, QChar(0x8BC4)));
+        Fpage3->Edt_130->setFocus();
+        QTest::keyClick(Fpage3->Edt_130, Qt::Key_V, Qt::ControlModifier);
+        pastedKept = int(Fpage3->Edt_130->text().size());
+        pasteTip = notice(d);
+        shot(u"Fpage3-overlong-paste"_s);
+        box(u"储存成功！"_s);
+        script.expect(u"Fpage3"_s, [leave](QWidget *w) { leave(static_cast<QDialog *>(w)); });
+        script.start();
+        Fpage3->btnSave01->click();
+        (void)d;
     });
     EXPECT_EQ(afterSecondPoint, u"1.5"_s);
     EXPECT_EQ(afterNextKey, u"1.52"_s);
     EXPECT_EQ(refusals, 1);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(storedField(u"ITEM_149"_s), u"10008.75"_s);
+    EXPECT_EQ(pastedKept, 40);
+    EXPECT_EQ(pasteTip, u"此栏最多80个字节（一个汉字占两个字节）；有460个字没有放入"_s);
 
     page(MainForm->btn_page04, u"Fpage4"_s, leave);
 
@@ -285,7 +380,20 @@ TEST_F(WorkingDay, ImportThenEveryPageOfTheRecord)
         (void)d;
     });
     EXPECT_EQ(organisation, u"武汉大学"_s);
-    page(MainForm->btn_page07, u"Fpage7"_s, leave);
+    QString member;
+    page(MainForm->btn_page07, u"Fpage7"_s, [&](QDialog *d) {
+        script.expect(u"Finto7"_s, [&](QWidget *w) {
+            typeAtOnce(w, u"李明"_s);
+            member = Finto7->Edtwy_192->text();
+            shot(u"Finto7-typed"_s);
+            static_cast<QDialog *>(w)->done(QDialog::Rejected);
+        });
+        script.expect(u"Fpage7"_s, [leave](QWidget *w) { leave(static_cast<QDialog *>(w)); });
+        script.start();
+        Fpage7->Button2->click();
+        (void)d;
+    });
+    EXPECT_EQ(member, u"李明"_s);
     page(MainForm->btn_page08, u"Fpage8"_s, [&](QDialog *d) {
         script.expect(u"Finto8"_s, [&](QWidget *w) {
             typeAtOnce(w, u"张三"_s);

@@ -47,7 +47,8 @@ public:
 private:
     void schedule()
     {
-        QTimer::singleShot(40, qApp, [this] { pump(); });
+        // Tied to the script: a call still pending when it ends is dropped.
+        QTimer::singleShot(40, &m_context, [this] { pump(); });
     }
     void pump()
     {
@@ -94,6 +95,7 @@ private:
     std::deque<Step> m_steps;
     int m_waits = 0;
     QPointer<QWidget> m_last;
+    QObject m_context;
 };
 
 // A data folder laid out from the seed rows, the program's windows on the

@@ -142,6 +142,13 @@ exchange::Prompt TFormin::importPrompt()
         if (index >= 0 && index < 6)
             Label5->setText(QString::fromUtf8(texts[index]));
     };
+    // The import speaks when a file's work is over (done or failed): the
+    // line naming the file goes before the box.
+    p.ask = [this, ask = p.ask](const QString &text, const QString &caption, exchange::Tone tone, int buttons) {
+        Animate1->stop();
+        Panel4->hide();
+        return ask ? ask(text, caption, tone, buttons) : 0;
+    };
     return p;
 }
 

@@ -179,18 +179,23 @@ TEST_F(ExchangeWindows, ExportAllThenImportIntoTheSameFolder)
     w.Button1->click();
     EXPECT_EQ(w.Edit1->text(), out + QStringLiteral("/cgsbqy.arj")); // as chosen, not upper-cased
     ASSERT_TRUE(w.Button3->isEnabled());
-    // The bar moves from the first rows on, the working sign runs, and the
-    // bar is full when the closing message comes.
+    // The bar moves from the first rows on while the working sign runs
+    // beside the file it is at; the bar is full when the closing message
+    // comes, and no file is named beside it any more.
     QList<int> shown;
-    QObject::connect(w.Gauge1, &QProgressBar::valueChanged,
-                     [&](int v) { shown << v * 100 / std::max(1, w.Gauge1->maximum()); });
+    bool signWhileMoving = true;
+    QObject::connect(w.Gauge1, &QProgressBar::valueChanged, [&](int v) {
+        shown << v * 100 / std::max(1, w.Gauge1->maximum());
+        signWhileMoving = signWhileMoving && w.Animate1->isRunning() && w.Panel4->isVisibleTo(&w);
+    });
     seams.expectMessage(QStringLiteral("导入完毕！"), [&](const platform::MessageCall &) {
         EXPECT_EQ(w.Gauge1->value(), w.Gauge1->maximum());
-        EXPECT_TRUE(w.Animate1->isRunning());
-        EXPECT_TRUE(w.Panel4->isVisibleTo(&w));
+        EXPECT_FALSE(w.Animate1->isRunning());
+        EXPECT_FALSE(w.Panel4->isVisibleTo(&w)) << w.Label5->text().toStdString();
         return platform::Ok;
     });
     w.Button3->click();
+    EXPECT_TRUE(signWhileMoving);
     EXPECT_FALSE(w.Animate1->isRunning());
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](int p) { return p > 0 && p <= 50; })) << shown.size();
