@@ -1,7 +1,9 @@
 #include "output/word/wordvalues.h"
 
+#include "base/text.h"
 #include "data/codetexts.h"
 #include "db/gbk.h"
+#include "output/pages/wrap.h"
 
 #include <QHash>
 
@@ -78,15 +80,13 @@ QString getDictNameList(const CodeTables &t, const QString &key, const QString &
 
 namespace {
 
-// "2004.01" -> "2004年01月"; an empty part stays empty.
-QString yearMonth(const QString &part)
+// A year and month as the Word forms write them: "2004年01月", "2004年"
+// without a month; a text that is no date stays as it is.
+QString yearMonth(const QString &year, const QString &month)
 {
-    if (part.isEmpty())
-        return QString();
-    const int dot = part.indexOf(u'.');
-    if (dot < 0)
-        return part + QStringLiteral("年");
-    return part.left(dot) + QStringLiteral("年") + part.mid(dot + 1) + QStringLiteral("月");
+    if (!base::isAsciiDigits(year))
+        return year + month;
+    return year + QStringLiteral("年") + (month.isEmpty() ? QString() : month + QStringLiteral("月"));
 }
 
 // Bytes [from, from + count) of the GBK form of a text (1-based like the
@@ -109,14 +109,9 @@ QString bytesMid(const QString &text, int from, int count)
 
 std::pair<QString, QString> splitDateRange(const QString &period)
 {
-    if (period.isEmpty())
-        return {};
-    const int to = period.indexOf(QStringLiteral("至"));
-    if (to < 0)
-        return {yearMonth(period.trimmed()), QString()};
-    // The entry page writes blanks before "至"; they are trimmed, and a
-    // period written without them loses no digit of its start.
-    return {yearMonth(period.left(to).trimmed()), yearMonth(period.mid(to + 1).trimmed())};
+    // Split as the printed cover splits it.
+    const ResearchPeriod p = splitResearchPeriod(period);
+    return {yearMonth(p.startYear, p.startMonth), yearMonth(p.endYear, p.endMonth)};
 }
 
 std::array<QString, 3> splitSemicolon3(const QString &value)
