@@ -55,6 +55,18 @@ public:
     explicit PathTo(const QString &folder) : EnvSet("PATH", folder) {}
 };
 
+// The user's home (and with it the documents folder the Word outputs write
+// into) in a folder of the test's own for the life of the object.
+class HomeIn {
+public:
+    explicit HomeIn(const QString &folder)
+        : m_home("HOME", folder), m_config("XDG_CONFIG_HOME", folder + QStringLiteral("/.config"))
+    {}
+
+private:
+    EnvSet m_home, m_config;
+};
+
 inline void writeFile(const QString &path, const QByteArray &bytes, bool executable = false)
 {
     QFile f(path);
