@@ -402,6 +402,11 @@ TEST(WordWriter, AWriterWithoutDesktopFrontEndIsPassedOverForTheDesktopsOpener)
     wordtest::touch(program + QStringLiteral("/soffice.bin"), true);
     ASSERT_TRUE(QFile::link(program + QStringLiteral("/soffice"), bin + QStringLiteral("/soffice")));
     wordtest::touch(bin + QStringLiteral("/xdg-open"), true);
+    wordtest::touch(bin + QStringLiteral("/words"), true);
+    const QString applications = tmp.filePath(QStringLiteral("share/applications"));
+    QDir().mkpath(applications);
+    wordtest::desktopChooses(bin, applications, QStringLiteral("words"));
+    const wordtest::EnvSet dataHome("XDG_DATA_HOME", tmp.filePath(QStringLiteral("share")));
 
     // Headless only: the link is followed to the program folder.
     EXPECT_FALSE(word::writerShowsWindows(bin + QStringLiteral("/soffice")));
