@@ -21,16 +21,6 @@ constexpr double kTolerance = 0.05;
 // scale linearly to every device.
 constexpr double kMeasureDpi = 1200.0;
 
-QFont measureFont(const Font &font)
-{
-    QFont f;
-    f.setFamilies({installedFamily(font.family)});
-    f.setPointSizeF(font.size > 0 ? font.size : 9);
-    f.setBold(font.bold);
-    f.setHintingPreference(QFont::PreferNoHinting);
-    return f;
-}
-
 const QImage &measureDevice()
 {
     static const QImage image = [] {
@@ -66,7 +56,7 @@ struct Measurer {
         if (!f) {
             f = new Face;
             if (gui)
-                f->metrics = std::make_unique<QFontMetricsF>(measureFont(font), &measureDevice());
+                f->metrics = std::make_unique<QFontMetricsF>(faceOf(font), &measureDevice());
         }
         return *f;
     }
@@ -256,6 +246,16 @@ Fitted fitText(const Element &e, const QString &text)
 }
 
 } // namespace
+
+QFont faceOf(const Font &font)
+{
+    QFont f;
+    f.setFamilies({installedFamily(font.family)});
+    f.setPointSizeF(font.size > 0 ? font.size : 9);
+    f.setBold(font.bold);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
 
 double lineHeight(const Font &font) { return emOf(font) * 1.25; }
 

@@ -11,6 +11,7 @@
 
 #include "report.h"
 
+#include <QFont>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -70,6 +71,10 @@ struct Cut {
 // that show a value (a bound field, or a caption given by the layout) are
 // named; a fixed text that does not fit is a fault of the layout.
 std::vector<Cut> cuts(const Document &doc);
+
+// The face a text of that font prints in: the layout measures with it and
+// the renderer draws with it, so a line prints as wide as it was measured.
+QFont faceOf(const Font &font);
 
 // Height in mm of one printed line of a font of that size.
 double lineHeight(const Font &font);

@@ -12,16 +12,6 @@
 namespace report {
 namespace {
 
-QFont deviceFont(const Font &font)
-{
-    QFont f;
-    f.setFamilies({installedFamily(font.family)});
-    f.setPointSizeF(font.size > 0 ? font.size : 9);
-    f.setBold(font.bold);
-    f.setHintingPreference(QFont::PreferNoHinting);
-    return f;
-}
-
 // Characters that must not reach the painter: controls other than the line
 // breaks already taken apart, and unpaired surrogates.
 QString printable(const QString &line)
@@ -75,7 +65,7 @@ void paintElement(QPainter &p, const PlacedElement &e, double k)
     if (e.lines.isEmpty())
         return;
     p.setPen(Qt::black);
-    p.setFont(deviceFont(e.font));
+    p.setFont(faceOf(e.font));
     const double lh = lineHeight(e.font) * k;
     const double pad = kTextPadding * k;
     const double block = lh * e.lines.size();
