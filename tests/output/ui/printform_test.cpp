@@ -265,6 +265,40 @@ TEST_F(PrintFormTest, PreviewMovesBetweenPagesPrintsAndSavesTheWholeForm)
                   QStringLiteral("高寒地区复合材料桥面铺装关键技术研究与应用-科技成果登记表（应用技术类）.pdf")));
 }
 
+// A record whose name fills its field (70 characters, 140 bytes in the
+// table) is saved under the proposed name: the name gives way to the
+// 255 bytes a file name holds.  A write the system refuses says why.
+TEST_F(PrintFormTest, SavingThePdfProposesANameTheSystemTakesAndARefusalSaysWhy)
+{
+    QTemporaryDir dir;
+    output::PrintRecord r = testsupport::richPrintRecord(true);
+    r.record.set(QStringLiteral("ITEM_3"), QString(70, QChar(0x7814)));
+    form.setRecord(r);
+    form.show();
+    const QString proposed = TPrintForm::pdfFileName(r);
+    EXPECT_LE(QFile::encodeName(proposed).size(), 255);
+    EXPECT_TRUE(proposed.endsWith(QStringLiteral("-科技成果登记表（应用技术类）.pdf")));
+    EXPECT_TRUE(proposed.startsWith(QString(60, QChar(0x7814))));
+    seams.answerFileDialog(dir.filePath(proposed));
+    seams.answerFileDialog(dir.filePath(QStringLiteral("missing/form.pdf")));
+    seams.answerFileDialog(dir.filePath(QString(90, QChar(0x7814))));
+    seams.expectMessage(QStringLiteral("：文件或文件夹不存在"), platform::Ok);
+    seams.expectMessage(QStringLiteral("：文件名太长"), platform::Ok);
+    seams.onModal(QStringLiteral("ReportPreview"), [&](QDialog *d) {
+        auto *p = static_cast<output::ReportPreview *>(d);
+        p->btnSavePdf->click();
+        EXPECT_TRUE(p->lblStatus->text().startsWith(QStringLiteral("已保存为 "))) << qPrintable(p->lblStatus->text());
+        p->btnSavePdf->click();
+        p->btnSavePdf->click();
+        return 1;
+    });
+    button("BitBtn30")->click();
+    EXPECT_TRUE(QFile::exists(dir.filePath(proposed)));
+    EXPECT_EQ(seams.fileDialogs()[0].folder, QDir::home().filePath(proposed));
+    for (const auto &c : seams.calls())
+        EXPECT_TRUE(c.text.startsWith(QStringLiteral("无法写入文件 "))) << qPrintable(c.text);
+}
+
 // The preview fits the screen it opens on, with its buttons and status line
 // in sight, opens every page at its top, and names what does not print.
 TEST_F(PrintFormTest, PreviewFitsTheScreenOpensPagesAtTheTopAndNamesCutValues)
