@@ -573,6 +573,36 @@ Document Layouter::run()
             bodyPlaced = true;
             ++rowsOnPage;
         }
+        // Where the notes do not fit under the last row, padding rows rule
+        // the rest of the sheet; those left over go with the notes onto the
+        // next one.
+        std::vector<int> padding;
+        for (int r = 0; r < rows; ++r)
+            if (ds->isPadding(r))
+                padding.push_back(r);
+        size_t nextPadding = 0;
+        if (summary && y + summaryHeight > footerTop + kEps && !padding.empty()) {
+            std::vector<Instance> fill;
+            double at = y;
+            for (size_t i = 0; i < padding.size(); ++i) {
+                Instance inst = instance(*detail, padding[i], doc.pages.back().number);
+                if (at + inst.height > footerTop + kEps)
+                    break;
+                at += inst.height;
+                fill.push_back(std::move(inst));
+            }
+            if (fill.size() < padding.size()) {
+                for (const Instance &inst : fill) {
+                    place(doc.pages.back(), inst, y);
+                    y += inst.height;
+                }
+                nextPadding = fill.size();
+                finishPage();
+                startPage();
+                rowsOnPage = 0;
+                lastRow = -1;
+            }
+        }
         // The summary stays with the last rows: rather than stand alone under
         // the head of a new page, it takes the last row over with it.
         const bool titleHere = doc.pages.size() == 1 && f.band(BandKind::Title);
@@ -588,11 +618,9 @@ Document Layouter::run()
             bodyPlaced = true;
         }
         // Padding rows fill what room the page has left above the summary;
-        // they never start a page.
-        for (int r = 0; r < rows; ++r) {
-            if (!ds->isPadding(r))
-                continue;
-            Instance inst = instance(*detail, r, doc.pages.back().number);
+        // they start no page but the one the summary goes to.
+        for (size_t i = nextPadding; i < padding.size(); ++i) {
+            Instance inst = instance(*detail, padding[i], doc.pages.back().number);
             if (y + inst.height + summaryHeight > footerTop + kEps)
                 break;
             place(doc.pages.back(), inst, y);

@@ -144,9 +144,11 @@ struct Band {
 
 // In-memory dataset of text fields for list bands.  Rows are appended and
 // posted; empty() removes them all.  A padding row is a blank row that fills
-// out the ruled lines of a printed list: the layout prints it only where the
-// page has room for it (and for the list's summary), never on a sheet of its
-// own.
+// out the ruled lines of a printed list, after the rows with values: the
+// layout prints it where the page has room for it and for the list's
+// summary.  Where the summary does not fit under the last row, padding rows
+// rule the rest of that sheet and those left over go with the summary onto
+// the next one; no more padding rows than that are printed.
 class MemDataset {
 public:
     explicit MemDataset(QStringList fields = {});
