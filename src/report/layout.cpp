@@ -212,12 +212,12 @@ struct Fitted {
 // box; else, for an element with a floor, the largest size down to the
 // floor that fits; else wrapped at the floor, where it needs the least room.
 // A stretching text that does not wrap by itself wraps rather than pass its
-// sides.
+// sides.  A figure keeps to one line at every size.
 Fitted fitText(const Element &e, const QString &text)
 {
     const double w = e.rect.width() - 2 * kTextPadding;
     const double h = e.rect.height() + kTolerance;
-    const bool wrap = e.wordWrap || e.kind == Kind::RichText;
+    const bool wrap = !e.oneLine && (e.wordWrap || e.kind == Kind::RichText);
     Fitted f{e.font, breakLines(text, e.font, w, wrap)};
     auto fits = [&](const Fitted &c) {
         return widthsFit(c.lines, c.font, w) && inkHeight(int(c.lines.size()), c.font) <= h;
@@ -237,10 +237,10 @@ Fitted fitText(const Element &e, const QString &text)
         // At the floor the wrapped text needs the least room.
         Fitted smallest{e.font, {}};
         smallest.font.size = floor;
-        smallest.lines = breakLines(text, smallest.font, w, true);
+        smallest.lines = breakLines(text, smallest.font, w, !e.oneLine);
         return smallest;
     }
-    if (!wrap && e.stretch)
+    if (!wrap && e.stretch && !e.oneLine)
         f.lines = breakLines(text, e.font, w, true);
     return f;
 }

@@ -107,6 +107,9 @@ struct Element {
     // to this size; when even that does not fit it wraps at this size (and,
     // with stretch, grows its row).
     double minFontSize = 0;
+    // A figure: never broken over lines.  It is set smaller down to
+    // minFontSize; what even that does not hold is cut at its sides.
+    bool oneLine = false;
     // What the person calls the value (a field's caption, "成果简介"), named
     // when the text cannot be printed whole.
     QString caption;

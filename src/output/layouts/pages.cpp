@@ -70,6 +70,16 @@ Element &valueCell(Element &e, const QString &caption)
     return e;
 }
 
+// An amount: set smaller to fit its cell, never split over lines.
+Element &figure(Element &e)
+{
+    e.oneLine = true;
+    e.wordWrap = false;
+    e.stretch = false;
+    e.minFontSize = kFigureFloor;
+    return e;
+}
+
 // A value bound to the record.
 Element &bound(Band &b, const QString &field, const QRectF &r, const Font &font = song(10),
                Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter, const QString &caption = {})
@@ -249,8 +259,8 @@ void fundingGrid(Band &b, Names &n, FormFamily family, const QRectF &r)
             cell(b, n, {x, r.top(), cw, h1 + h2}, cols[i].head, head);
         else
             cell(b, n, {x, r.top() + h1, cw, h2}, cols[i].head, head);
-        bound(b, cols[i].field, {x, r.top() + h1 + h2, cw, hv}, song(9), Qt::AlignCenter,
-              QStringLiteral("经费实际投入额（") + cols[i].head + QStringLiteral("）"))
+        figure(bound(b, cols[i].field, {x, r.top() + h1 + h2, cw, hv}, song(9), Qt::AlignCenter,
+                     QStringLiteral("经费实际投入额（") + cols[i].head + QStringLiteral("）")))
             .frame = AllSides;
     }
     cell(b, n, {r.left() + 3 * cw, r.top(), 4 * cw, h1}, QStringLiteral("地方投入"), head);
@@ -516,9 +526,10 @@ ReportForm buildEvaluationTable()
     t.boundRow(QStringLiteral("2．已转让企业数(个)"), rh, QStringLiteral("ITEM_45"));
     auto [income, ipIncome] = t.pairRow(QStringLiteral("3．技术转让收入(万元)"),
                                         QStringLiteral("其中，知识产权技术转让收入（万元）"), rh, 0.25, 68);
-    bound(b, QStringLiteral("ITEM_150"), inset(income), song(10), Qt::AlignLeft | Qt::AlignVCenter, t.caption());
-    bound(b, QStringLiteral("ITEM_162"), inset(ipIncome), song(10), Qt::AlignLeft | Qt::AlignVCenter,
-          t.secondCaption());
+    figure(
+        bound(b, QStringLiteral("ITEM_150"), inset(income), song(10), Qt::AlignLeft | Qt::AlignVCenter, t.caption()));
+    figure(bound(b, QStringLiteral("ITEM_162"), inset(ipIncome), song(10), Qt::AlignLeft | Qt::AlignVCenter,
+                 t.secondCaption()));
     const QRectF eff = t.row(QStringLiteral("4．自行转化效益(万元)"), 11);
     const QStringList heads = {QStringLiteral("净利润"), QStringLiteral("实交税金"), QStringLiteral("出口创汇"),
                                QStringLiteral("节约资金")};
@@ -527,8 +538,8 @@ ReportForm buildEvaluationTable()
     for (int i = 0; i < 4; ++i) {
         const double cw = eff.width() / 4;
         cell(b, n, {eff.left() + i * cw, eff.top(), cw, 5.5}, heads[i], song(9));
-        bound(b, fields[i], {eff.left() + i * cw, eff.top() + 5.5, cw, 5.5}, song(10), Qt::AlignCenter,
-              t.caption() + QStringLiteral("（") + heads[i] + QStringLiteral("）"))
+        figure(bound(b, fields[i], {eff.left() + i * cw, eff.top() + 5.5, cw, 5.5}, song(10), Qt::AlignCenter,
+                     t.caption() + QStringLiteral("（") + heads[i] + QStringLiteral("）")))
             .frame = AllSides;
     }
     t.fillRow(QStringLiteral("5．预计达产投资(万元)"), rh, QStringLiteral("QRLabel44"));
