@@ -437,7 +437,9 @@ ReportForm buildSummaryTable(FormFamily family)
     numberedFills(b, n, library, t.caption(), {pre + "item_12", pre + "item_12_1"});
     const QString single = QStringLiteral("（单选）");
     if (yy)
-        boxesIn(b, n, family, QStringLiteral("ITEM_124_1"), t.row(num(QStringLiteral("所属高新技术领域")), 18, single));
+        // A title of two lines breaks between its words.
+        boxesIn(b, n, family, QStringLiteral("ITEM_124_1"),
+                t.row(num(QStringLiteral("所属高新技术\n领域")), 18, single));
     else
         boxesIn(b, n, family, QStringLiteral("ITEM_200"), t.row(num(QStringLiteral("社会经济目标")), 23, single));
     boxesIn(b, n, family, QStringLiteral("ITEM_125"), t.row(num(QStringLiteral("成果应用行业")), 40, single));
@@ -453,7 +455,7 @@ ReportForm buildSummaryTable(FormFamily family)
     if (yy) {
         t.boundRow(QStringLiteral("2．课题立项名称"), 10, QStringLiteral("ITEM_127_1"), song(9));
         t.boundRow(QStringLiteral("3．课题立项编号"), 7, QStringLiteral("ITEM_127"));
-        fundingGrid(b, n, family, t.row(QStringLiteral("4．经费实际投入额（万元）"), 24));
+        fundingGrid(b, n, family, t.row(QStringLiteral("4．经费实际投入额\n（万元）"), 24));
     } else {
         t.fillRow(QStringLiteral("2．课题立项名称"), 10, QStringLiteral("QR_item_127_1"), song(9));
         t.fillRow(QStringLiteral("3．课题立项编号"), 7, QStringLiteral("QR_item_127"));

@@ -159,6 +159,26 @@ TEST(FormPages, RowTitlesOfTheTablesAreSong11)
     }
 }
 
+// The fixed texts of the table pages (row titles, heads) print on the lines
+// the form gives them: a title of two lines breaks between its words, never
+// inside one ("所属高新技术领" / "域").
+TEST(FormPages, FixedTextsOfTheTablesBreakOnlyWhereTheFormBreaksThem)
+{
+    for (const char *cls : {"TyyPrint03", "TyyPrint05", "TyyPrint07", "TrjPrint03", "TrjPrint05"})
+        for (FormFamily fam : {FormFamily::Applied, FormFamily::BasicTheory})
+            for (const auto &p : formPages(fam)) {
+                if (p.className != QLatin1String(cls))
+                    continue;
+                const Filled f = filled(p);
+                for (const auto &e : f.doc.pages[0].elements) {
+                    if (e.field.isEmpty() && e.caption.isEmpty() && !e.text.isEmpty()
+                        && e.name.startsWith(QLatin1String("stx"))) {
+                        EXPECT_EQ(e.lines, e.text.split(u'\n')) << cls << " " << e.text.toStdString();
+                    }
+                }
+            }
+}
+
 TEST(FormPages, EveryVocabularyBoxIsAFramedLabelOnItsPage)
 {
     for (FormFamily fam : {FormFamily::Applied, FormFamily::BasicTheory})
