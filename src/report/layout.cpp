@@ -297,8 +297,20 @@ std::vector<Cut> cuts(const Document &doc)
             int n = 0;
             for (QChar c : e.cut)
                 n += !c.isSpace() && !c.isLowSurrogate();
-            out.push_back({doc.name, p.number, e.name, e.caption.isEmpty() ? e.field : e.caption, std::max(n, 1)});
+            Cut c;
+            c.report = doc.name;
+            c.label = doc.label;
+            c.page = p.number;
+            c.element = e.name;
+            c.caption = e.caption.isEmpty() ? e.field : e.caption;
+            c.characters = std::max(n, 1);
+            out.push_back(std::move(c));
         }
+    for (Cut c : doc.omitted) {
+        c.report = doc.name;
+        c.label = doc.label;
+        out.push_back(std::move(c));
+    }
     return out;
 }
 
@@ -539,6 +551,7 @@ Document Layouter::run()
 {
     doc.name = f.name;
     doc.pageSize = f.pageSize;
+    doc.omitted = f.omitted();
     top = f.margins.top();
     const double bottom = f.pageSize.height() - f.margins.bottom();
     const Band *footer = f.band(BandKind::PageFooter);

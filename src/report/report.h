@@ -177,6 +177,19 @@ private:
     bool m_appending = false;
 };
 
+// A value that does not print, or not whole: where it stands and what is
+// lost.
+struct Cut {
+    QString report; // the report's name
+    QString label;  // the page as the form names it where it prints (Document::label)
+    int page = 0;   // running page number within the report; 0: the report as a whole
+    QString element;
+    QString caption;    // the element's caption, else its field
+    int characters = 0; // characters that do not print
+    QString lost;       // what does not print, in words ("第9至10个单位"); empty: `characters`
+    QString note;       // what the person may do about it ("请另附纸")
+};
+
 // Plain values of the record, read once: field name (any letter case) -> text.
 class Record {
 public:
@@ -216,6 +229,13 @@ public:
     // has that name.
     bool setHeight(const QString &name, double mm);
 
+    // What the fill had no room for on the form (rows past its last one),
+    // named with the values that do not print whole; a fill that omits
+    // clears what an earlier fill omitted first.
+    void omit(Cut cut) { m_omitted.push_back(std::move(cut)); }
+    void clearOmitted() { m_omitted.clear(); }
+    const std::vector<Cut> &omitted() const { return m_omitted; }
+
     void setRecord(const Record &record) { m_record = record; }
     const Record &record() const { return m_record; }
     // Binds (or, with nullptr, unbinds) a dataset by name; the form does not own it.
@@ -227,6 +247,7 @@ public:
 
 private:
     std::deque<Band> m_bands;
+    std::vector<Cut> m_omitted;
     Record m_record;
     QHash<QString, const MemDataset *> m_datasets;
 };

@@ -196,22 +196,34 @@ TEST_F(PrintFormTest, TheDialogSaysWhereTheJobsWentOrWhyThePrinterRefusedThem)
 }
 
 // A value longer than its box is named, with how much of it is lost, before
-// anything is printed; the person may stop there.
+// anything is printed, on the sheet as it prints (the abstract, page 9 of
+// the form, prints as "5" directly); so are the organisations and patents
+// past the form's rows.  The person may stop there.
 TEST_F(PrintFormTest, ValuesThatDoNotPrintWholeAreNamedBeforePrinting)
 {
     TPrintForm real([](const QString &instance) { return layouts::buildPage(QLatin1Char('T') + instance); });
-    output::PrintRecord r = testsupport::richPrintRecord(true);
+    output::PrintRecord r = testsupport::richPrintRecord(true, 5, 7, 10, 16); // 8 patents of each status
     r.record.set(QStringLiteral("ITEM_13_1"), QString(6000, QChar(0x7814)));
     real.setRecord(r);
     real.show();
-    QString asked;
-    seams.expectMessage(QStringLiteral("第9页“成果简介”：约"), [&](const platform::MessageCall &c) {
+    QString asked, whole;
+    seams.expectMessage(QStringLiteral("第5页“成果简介”：约"), [&](const platform::MessageCall &c) {
         asked = c.text;
         return int(platform::No);
     });
     real.findChild<QPushButton *>(QStringLiteral("zBitBtn10"))->click();
+    seams.expectMessage(QStringLiteral("第5页“成果简介”：约"), [&](const platform::MessageCall &c) {
+        whole = c.text;
+        return int(platform::No);
+    });
+    real.findChild<QPushButton *>(QStringLiteral("zBitBtn4"))->click(); // 全文打印
     EXPECT_TRUE(sink.jobs.empty());
     EXPECT_EQ(real.lblStatus->text(), QStringLiteral("没有打印。"));
+    for (const QString &line : {QStringLiteral("第2页“已受理专利情况”：第7至8项专利印不下"),
+                                QStringLiteral("第2页“已授权专利情况”：第7至8项专利印不下"),
+                                QStringLiteral("第3页“成果合作/协作完成单位情况”：第9至10个单位印不下，请另附纸")})
+        EXPECT_TRUE(whole.contains(line)) << qPrintable(whole);
+    EXPECT_FALSE(whole.contains(QStringLiteral("第9页"))) << qPrintable(whole);
     const int lost = QRegularExpression(QStringLiteral("约 (\\d+) 字")).match(asked).captured(1).toInt();
     EXPECT_GT(lost, 1000);
     EXPECT_LT(lost, 6000);
