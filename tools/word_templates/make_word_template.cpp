@@ -40,6 +40,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <set>
 #include <vector>
@@ -184,7 +185,7 @@ public:
         int sum = 0, placed = 0;
         for (const Cell &c : r.cells) {
             sum += c.weight;
-            const int edge = int(double(kTextWidth) * sum / total + 0.5);
+            const int edge = int(std::lround(double(kTextWidth) * sum / total));
             w.push_back(edge - placed);
             placed = edge;
         }

@@ -168,6 +168,7 @@ report::Document PrintPages::direct(Family family, int index)
 std::vector<report::Document> PrintPages::wholeForm(Family family)
 {
     std::vector<report::Document> docs;
+    docs.reserve(pages(family).size());
     for (int i = 0; i < int(pages(family).size()); ++i)
         docs.push_back(preview(family, i));
     return docs;

@@ -66,7 +66,7 @@ QString desktopEntryPath(const QString &id)
     for (const QString &folder : applicationFolders()) {
         QString rel = id;
         for (;;) {
-            const QString candidate = folder + u'/' + rel;
+            QString candidate = folder + u'/' + rel;
             if (QFileInfo(candidate).isFile())
                 return candidate;
             const qsizetype dash = rel.indexOf(u'-');

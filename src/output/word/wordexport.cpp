@@ -99,7 +99,7 @@ QString newDocumentFile(const QString &folder, const QString &name, QString &pro
     }
     const QDir dir(folder);
     for (int n = 1;; ++n) {
-        const QString path =
+        QString path =
             dir.filePath(name + (n == 1 ? QString() : QStringLiteral("(%1)").arg(n)) + QStringLiteral(".docx"));
         QFile f(path);
         if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly))

@@ -53,12 +53,12 @@ QString getDictNames2(const CodeTables &t, const QString &key, const QString &va
 {
     if (value.isEmpty())
         return QString();
-    const int first = value.indexOf(u';');
+    const qsizetype first = value.indexOf(u';');
     if (first < 0)
         return getDictName(t, key, value);
     const QString code1 = value.left(first).trimmed();
     const QString rest = value.mid(first + 1);
-    const int second = rest.indexOf(u';');
+    const qsizetype second = rest.indexOf(u';');
     const QString code2 = second < 0 ? QString() : rest.left(second).trimmed();
     return getDictName(t, key, code1) + u';' + (code2.isEmpty() ? QString() : getDictName(t, key, code2));
 }
@@ -70,7 +70,7 @@ QString getDictNameList(const CodeTables &t, const QString &key, const QString &
     QString result;
     QString rest = value;
     do {
-        const int semi = rest.indexOf(u';');
+        const qsizetype semi = rest.indexOf(u';');
         const QString code = semi < 0 ? QString() : rest.left(semi);
         rest = semi < 0 ? QString() : rest.mid(semi + 1);
         result += getDictName(t, key, code) + u';';
@@ -119,7 +119,7 @@ std::array<QString, 3> splitSemicolon3(const QString &value)
     std::array<QString, 3> parts;
     QString rest = value;
     for (int i = 0; i < 3; ++i) {
-        const int semi = rest.indexOf(u';');
+        const qsizetype semi = rest.indexOf(u';');
         if (semi < 0) {
             parts[i] = rest;
             break;
