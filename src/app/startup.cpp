@@ -31,7 +31,6 @@
 #include "output/layouts/pages.h"
 #include "output/ui/printcommand.h"
 #include "output/ui/printform.h"
-#include "output/word/wordexport.h"
 #include "platform/core/seams.h"
 #include "platform/core/tempfolders.h"
 #include "shell/formwel.h"
@@ -283,4 +282,4 @@ bool showMainWindow()
     return true;
 }
 
-void removeTempLeftovers() { platform::removeLeftoverTempFolders({word::WordFolderKind}); }
+void removeTempLeftovers() { platform::removeLeftoverTempFolders({}); }

@@ -35,5 +35,6 @@ bool showMainWindow();
 
 // Removes what earlier runs of the program left in the system's temporary
 // folder: the work folders of runs that have ended (a killed import's
-// unpacked package), and Word documents of earlier days.  Only this user's.
+// unpacked package).  Only this user's.  Word documents are not there: they
+// go to the user's documents folder and are never removed.
 void removeTempLeftovers();

@@ -21,16 +21,6 @@ constexpr double kTolerance = 0.05;
 // scale linearly to every device.
 constexpr double kMeasureDpi = 1200.0;
 
-QFont measureFont(const Font &font)
-{
-    QFont f;
-    f.setFamilies({installedFamily(font.family)});
-    f.setPointSizeF(font.size > 0 ? font.size : 9);
-    f.setBold(font.bold);
-    f.setHintingPreference(QFont::PreferNoHinting);
-    return f;
-}
-
 const QImage &measureDevice()
 {
     static const QImage image = [] {
@@ -66,7 +56,7 @@ struct Measurer {
         if (!f) {
             f = new Face;
             if (gui)
-                f->metrics = std::make_unique<QFontMetricsF>(measureFont(font), &measureDevice());
+                f->metrics = std::make_unique<QFontMetricsF>(faceOf(font), &measureDevice());
         }
         return *f;
     }
@@ -222,12 +212,12 @@ struct Fitted {
 // box; else, for an element with a floor, the largest size down to the
 // floor that fits; else wrapped at the floor, where it needs the least room.
 // A stretching text that does not wrap by itself wraps rather than pass its
-// sides.
+// sides.  A figure keeps to one line at every size.
 Fitted fitText(const Element &e, const QString &text)
 {
     const double w = e.rect.width() - 2 * kTextPadding;
     const double h = e.rect.height() + kTolerance;
-    const bool wrap = e.wordWrap || e.kind == Kind::RichText;
+    const bool wrap = !e.oneLine && (e.wordWrap || e.kind == Kind::RichText);
     Fitted f{e.font, breakLines(text, e.font, w, wrap)};
     auto fits = [&](const Fitted &c) {
         return widthsFit(c.lines, c.font, w) && inkHeight(int(c.lines.size()), c.font) <= h;
@@ -247,15 +237,25 @@ Fitted fitText(const Element &e, const QString &text)
         // At the floor the wrapped text needs the least room.
         Fitted smallest{e.font, {}};
         smallest.font.size = floor;
-        smallest.lines = breakLines(text, smallest.font, w, true);
+        smallest.lines = breakLines(text, smallest.font, w, !e.oneLine);
         return smallest;
     }
-    if (!wrap && e.stretch)
+    if (!wrap && e.stretch && !e.oneLine)
         f.lines = breakLines(text, e.font, w, true);
     return f;
 }
 
 } // namespace
+
+QFont faceOf(const Font &font)
+{
+    QFont f;
+    f.setFamilies({installedFamily(font.family)});
+    f.setPointSizeF(font.size > 0 ? font.size : 9);
+    f.setBold(font.bold);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
 
 double lineHeight(const Font &font) { return emOf(font) * 1.25; }
 
@@ -297,8 +297,20 @@ std::vector<Cut> cuts(const Document &doc)
             int n = 0;
             for (QChar c : e.cut)
                 n += !c.isSpace() && !c.isLowSurrogate();
-            out.push_back({doc.name, p.number, e.name, e.caption.isEmpty() ? e.field : e.caption, std::max(n, 1)});
+            Cut c;
+            c.report = doc.name;
+            c.label = doc.label;
+            c.page = p.number;
+            c.element = e.name;
+            c.caption = e.caption.isEmpty() ? e.field : e.caption;
+            c.characters = std::max(n, 1);
+            out.push_back(std::move(c));
         }
+    for (Cut c : doc.omitted) {
+        c.report = doc.name;
+        c.label = doc.label;
+        out.push_back(std::move(c));
+    }
     return out;
 }
 
@@ -539,6 +551,7 @@ Document Layouter::run()
 {
     doc.name = f.name;
     doc.pageSize = f.pageSize;
+    doc.omitted = f.omitted();
     top = f.margins.top();
     const double bottom = f.pageSize.height() - f.margins.bottom();
     const Band *footer = f.band(BandKind::PageFooter);
@@ -573,6 +586,36 @@ Document Layouter::run()
             bodyPlaced = true;
             ++rowsOnPage;
         }
+        // Where the notes do not fit under the last row, padding rows rule
+        // the rest of the sheet; those left over go with the notes onto the
+        // next one.
+        std::vector<int> padding;
+        for (int r = 0; r < rows; ++r)
+            if (ds->isPadding(r))
+                padding.push_back(r);
+        size_t nextPadding = 0;
+        if (summary && y + summaryHeight > footerTop + kEps && !padding.empty()) {
+            std::vector<Instance> fill;
+            double at = y;
+            for (size_t i = 0; i < padding.size(); ++i) {
+                Instance inst = instance(*detail, padding[i], doc.pages.back().number);
+                if (at + inst.height > footerTop + kEps)
+                    break;
+                at += inst.height;
+                fill.push_back(std::move(inst));
+            }
+            if (fill.size() < padding.size()) {
+                for (const Instance &inst : fill) {
+                    place(doc.pages.back(), inst, y);
+                    y += inst.height;
+                }
+                nextPadding = fill.size();
+                finishPage();
+                startPage();
+                rowsOnPage = 0;
+                lastRow = -1;
+            }
+        }
         // The summary stays with the last rows: rather than stand alone under
         // the head of a new page, it takes the last row over with it.
         const bool titleHere = doc.pages.size() == 1 && f.band(BandKind::Title);
@@ -588,11 +631,9 @@ Document Layouter::run()
             bodyPlaced = true;
         }
         // Padding rows fill what room the page has left above the summary;
-        // they never start a page.
-        for (int r = 0; r < rows; ++r) {
-            if (!ds->isPadding(r))
-                continue;
-            Instance inst = instance(*detail, r, doc.pages.back().number);
+        // they start no page but the one the summary goes to.
+        for (size_t i = nextPadding; i < padding.size(); ++i) {
+            Instance inst = instance(*detail, padding[i], doc.pages.back().number);
             if (y + inst.height + summaryHeight > footerTop + kEps)
                 break;
             place(doc.pages.back(), inst, y);

@@ -11,6 +11,7 @@
 
 #include "report.h"
 
+#include <QFont>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -53,23 +54,24 @@ struct Page {
 
 struct Document {
     QString name;
+    // The page as the form names it where it prints ("9" in the preview, "5"
+    // in a direct print, "封面1"); empty: the report's name stands for it.
+    QString label;
     QSizeF pageSize{kA4WidthMm, kA4HeightMm};
     std::vector<Page> pages;
+    std::vector<Cut> omitted; // the form's (ReportForm::omit)
     int pageCount() const { return int(pages.size()); }
 };
 
-// A value that does not print whole: where it stands and how much is lost.
-struct Cut {
-    QString report; // the report's name
-    int page = 0;   // running page number within the report
-    QString element;
-    QString caption;    // the element's caption, else its field
-    int characters = 0; // characters that do not print
-};
-// The values of a laid-out report that do not print whole.  Only elements
-// that show a value (a bound field, or a caption given by the layout) are
-// named; a fixed text that does not fit is a fault of the layout.
+// The values of a laid-out report that do not print whole, and what its
+// fill left out, each with the report's name and label.  Only elements that
+// show a value (a bound field, or a caption given by the layout) are named;
+// a fixed text that does not fit is a fault of the layout.
 std::vector<Cut> cuts(const Document &doc);
+
+// The face a text of that font prints in: the layout measures with it and
+// the renderer draws with it, so a line prints as wide as it was measured.
+QFont faceOf(const Font &font);
 
 // Height in mm of one printed line of a font of that size.
 double lineHeight(const Font &font);

@@ -1,26 +1,20 @@
 #include "render.h"
 
+#include "platform/core/syserror.h"
+
+#include <QDir>
 #include <QFont>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QSaveFile>
 
 #include <cmath>
 
 namespace report {
 namespace {
-
-QFont deviceFont(const Font &font)
-{
-    QFont f;
-    f.setFamilies({installedFamily(font.family)});
-    f.setPointSizeF(font.size > 0 ? font.size : 9);
-    f.setBold(font.bold);
-    f.setHintingPreference(QFont::PreferNoHinting);
-    return f;
-}
 
 // Characters that must not reach the painter: controls other than the line
 // breaks already taken apart, and unpaired surrogates.
@@ -75,7 +69,7 @@ void paintElement(QPainter &p, const PlacedElement &e, double k)
     if (e.lines.isEmpty())
         return;
     p.setPen(Qt::black);
-    p.setFont(deviceFont(e.font));
+    p.setFont(faceOf(e.font));
     const double lh = lineHeight(e.font) * k;
     const double pad = kTextPadding * k;
     const double block = lh * e.lines.size();
@@ -130,19 +124,26 @@ QImage renderImage(const Document &doc, int pageIndex, double dpi)
 
 namespace {
 
+// The file is written beside its name and put in its place only when
+// whole: a refused or cut-short write leaves what stood there before.
 bool writePages(const std::vector<const Page *> &pages, const QString &path, QString *error)
 {
-    QPdfWriter writer(path);
+    QSaveFile file(path);
+    const auto refused = [&](const QString &reason) {
+        if (error)
+            *error = QStringLiteral("无法写入文件 %1：%2").arg(QDir::toNativeSeparators(path), reason);
+        return false;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return refused(platform::systemErrorText(file.errorString()));
+    QPdfWriter writer(&file);
     writer.setResolution(600);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     writer.setCreator(QStringLiteral("Sorvel"));
     QPainter p;
-    if (!p.begin(&writer)) {
-        if (error)
-            *error = QStringLiteral("无法写入文件 %1").arg(path);
-        return false;
-    }
+    if (!p.begin(&writer))
+        return refused(platform::systemErrorText(file.errorString()));
     bool first = true;
     for (const Page *page : pages) {
         if (!first)
@@ -150,11 +151,10 @@ bool writePages(const std::vector<const Page *> &pages, const QString &path, QSt
         first = false;
         paintPage(p, *page);
     }
-    if (!p.end()) {
-        if (error)
-            *error = QStringLiteral("无法写入文件 %1").arg(path);
-        return false;
-    }
+    if (!p.end() || file.error() != QFileDevice::NoError)
+        return refused(platform::systemErrorText(file.errorString()));
+    if (!file.commit())
+        return refused(platform::systemErrorText(file.errorString()));
     return true;
 }
 

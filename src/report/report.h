@@ -107,6 +107,9 @@ struct Element {
     // to this size; when even that does not fit it wraps at this size (and,
     // with stretch, grows its row).
     double minFontSize = 0;
+    // A figure: never broken over lines.  It is set smaller down to
+    // minFontSize; what even that does not hold is cut at its sides.
+    bool oneLine = false;
     // What the person calls the value (a field's caption, "成果简介"), named
     // when the text cannot be printed whole.
     QString caption;
@@ -144,9 +147,11 @@ struct Band {
 
 // In-memory dataset of text fields for list bands.  Rows are appended and
 // posted; empty() removes them all.  A padding row is a blank row that fills
-// out the ruled lines of a printed list: the layout prints it only where the
-// page has room for it (and for the list's summary), never on a sheet of its
-// own.
+// out the ruled lines of a printed list, after the rows with values: the
+// layout prints it where the page has room for it and for the list's
+// summary.  Where the summary does not fit under the last row, padding rows
+// rule the rest of that sheet and those left over go with the summary onto
+// the next one; no more padding rows than that are printed.
 class MemDataset {
 public:
     explicit MemDataset(QStringList fields = {});
@@ -170,6 +175,19 @@ private:
     std::vector<Row> m_rows;
     QHash<QString, QString> m_pending;
     bool m_appending = false;
+};
+
+// A value that does not print, or not whole: where it stands and what is
+// lost.
+struct Cut {
+    QString report; // the report's name
+    QString label;  // the page as the form names it where it prints (Document::label)
+    int page = 0;   // running page number within the report; 0: the report as a whole
+    QString element;
+    QString caption;    // the element's caption, else its field
+    int characters = 0; // characters that do not print
+    QString lost;       // what does not print, in words ("第9至10个单位"); empty: `characters`
+    QString note;       // what the person may do about it ("请另附纸")
 };
 
 // Plain values of the record, read once: field name (any letter case) -> text.
@@ -211,6 +229,13 @@ public:
     // has that name.
     bool setHeight(const QString &name, double mm);
 
+    // What the fill had no room for on the form (rows past its last one),
+    // named with the values that do not print whole; a fill that omits
+    // clears what an earlier fill omitted first.
+    void omit(Cut cut) { m_omitted.push_back(std::move(cut)); }
+    void clearOmitted() { m_omitted.clear(); }
+    const std::vector<Cut> &omitted() const { return m_omitted; }
+
     void setRecord(const Record &record) { m_record = record; }
     const Record &record() const { return m_record; }
     // Binds (or, with nullptr, unbinds) a dataset by name; the form does not own it.
@@ -222,6 +247,7 @@ public:
 
 private:
     std::deque<Band> m_bands;
+    std::vector<Cut> m_omitted;
     Record m_record;
     QHash<QString, const MemDataset *> m_datasets;
 };

@@ -5,12 +5,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -233,4 +235,28 @@ TEST(WindowSeams, ALongListWaitsInTheDetailsAndTheBoxFitsTheScreen)
     EXPECT_TRUE(screen.contains(boxGeometry)) << boxGeometry.height() << " pixels tall";
     EXPECT_TRUE(screen.contains(buttonGeometry));
     EXPECT_EQ(details, names.join(u'\n'));
+}
+
+// What a box says (a path to open, a reason to pass on) can be selected
+// with the mouse and copied.
+TEST(WindowSeams, TheTextOfABoxCanBeSelectedAndCopied)
+{
+    platform::WindowSeams seams;
+    const QString text = QStringLiteral("文档已保存在：\r\n/home/officer/Documents/Sorvel/应用技术登记表.docx");
+    QString copied;
+    whenUp([&](QWidget *w) {
+        auto *label = w->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_TRUE(label);
+        EXPECT_TRUE(label->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QGuiApplication::clipboard()->clear();
+        // The box's CR LF is one character in the label.
+        label->setSelection(0, int(label->text().size()) - 1);
+        label->setFocus();
+        QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+        copied = QGuiApplication::clipboard()->text();
+        qobject_cast<QMessageBox *>(w)->button(QMessageBox::Ok)->click();
+    });
+    seams.messageBox(nullptr, {text, QStringLiteral("提示"), platform::Icon::Information, platform::Ok, QString()});
+    EXPECT_TRUE(copied.endsWith(QStringLiteral("/home/officer/Documents/Sorvel/应用技术登记表.docx")))
+        << qPrintable(copied);
 }

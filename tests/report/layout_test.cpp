@@ -398,3 +398,45 @@ TEST(ReportRender, PdfCarriesChineseTextAndBadCharactersDoNotStopIt)
             ink = qGray(img.pixel(x, y)) < 128;
     EXPECT_TRUE(ink);
 }
+
+// A text prints as wide as the layout measured it, in every face and
+// weight: the ink of a line ends inside the box measured for it, and not
+// short of the measured end.  Letters the Chinese faces lack are drawn
+// from a face whose bold is wider than its regular, so measuring in one
+// weight and drawing in the other shows.
+TEST(ReportRender, TextsPrintAsWideAsTheLayoutMeasuredThem)
+{
+    const QString text = QStringLiteral("科技成果ƁƂƃƄƅƆƇƈƉƊ");
+    const std::vector<Font> fonts = {{QStringLiteral("宋体"), 12, true},
+                                     {QStringLiteral("宋体"), 12, false},
+                                     {QStringLiteral("黑体"), 12, true},
+                                     {QStringLiteral("黑体"), 10, false},
+                                     {QStringLiteral("仿宋_GB2312"), 9, true}};
+    ReportForm f(QStringLiteral("widths"));
+    f.pageSize = {110, 12.0 * double(fonts.size()) + 10};
+    f.margins = {5, 5, 5, 5};
+    Band &band = f.addBand(BandKind::Title, 12.0 * double(fonts.size()));
+    std::vector<QRectF> boxes;
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        const QRectF box(0, 12.0 * double(i), textWidth(text, fonts[i]) + 2 * kTextPadding + 0.2, 10);
+        band.label(QStringLiteral("Line%1").arg(i), box, text, fonts[i]);
+        boxes.push_back(box.translated(f.margins.left(), f.margins.top()));
+    }
+    const Document doc = layout(f);
+    const double dpi = 300, k = dpi / 25.4;
+    const QImage img = renderImage(doc, 0, dpi);
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << fonts[i].family.toStdString() << " " << fonts[i].size
+                                        << (fonts[i].bold ? " bold" : ""));
+        ASSERT_FALSE(doc.pages[0].find(QStringLiteral("Line%1").arg(i))->overflow);
+        int right = -1;
+        for (int y = int(boxes[i].top() * k); y < int(boxes[i].bottom() * k); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qGray(img.pixel(x, y)) < 160)
+                    right = std::max(right, x);
+        ASSERT_GE(right, 0) << "nothing drawn";
+        const double inkEnd = (right + 1) / k;
+        EXPECT_LE(inkEnd, boxes[i].right()) << "the line reaches past its measured box";
+        EXPECT_GE(inkEnd, boxes[i].right() - 2.0) << "the line ends well short of its measured width";
+    }
+}

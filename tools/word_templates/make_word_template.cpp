@@ -7,7 +7,10 @@
 //   space N                  N empty lines
 //   page                     what follows starts a new page
 //   cover LABEL | VALUE      cover lines (label and underlined value)
-//   row [h=N] CELL | CELL    a row of a ruled table; rows in a row form one table
+//   row [h=N] [keep] CELL | CELL
+//                            a row of a ruled table; rows in a row form one
+//                            table; with keep the row stands on the page where
+//                            the row above it ends (a signature row)
 //   list ROWS | HEAD:prefix  a ruled list: heading row and ROWS rows; a column
 //                            without a prefix shows the row's number
 //   end                      ends the current table
@@ -37,6 +40,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <set>
 #include <vector>
@@ -127,6 +131,7 @@ public:
         int height = 0; // lines, 0 for one
         bool header = false;
         bool list = false;       // rows of a list are set smaller
+        bool keepNext = false;   // stays on the page of the row below it
         std::vector<int> widths; // the cells' widths when set (a list's rows take its head's)
     };
     std::vector<Row> table;
@@ -180,7 +185,7 @@ public:
         int sum = 0, placed = 0;
         for (const Cell &c : r.cells) {
             sum += c.weight;
-            const int edge = int(double(kTextWidth) * sum / total + 0.5);
+            const int edge = int(std::lround(double(kTextWidth) * sum / total));
             w.push_back(edge - placed);
             placed = edge;
         }
@@ -294,6 +299,7 @@ public:
                 t += QStringLiteral("<w:vAlign w:val=\"%1\"/></w:tcPr>")
                          .arg(r.height > 1 && c.value ? QStringLiteral("top") : QStringLiteral("center"));
                 Style s;
+                s.keepNext = r.keepNext;
                 s.size = coverTable ? 28 : (r.list ? 18 : 21);
                 s.bold = coverTable && !c.value;
                 s.jc = c.value ? QStringLiteral("left")
@@ -394,6 +400,18 @@ public:
             if (m.hasMatch()) {
                 r.height = m.captured(1).toInt();
                 arg = arg.mid(m.capturedEnd());
+            }
+            static const QRegularExpression keep(QStringLiteral("^keep\\s+"));
+            const auto k = keep.match(arg);
+            if (k.hasMatch()) {
+                // The row above keeps with this one: the end of what it
+                // holds and this row share a page.
+                if (table.empty() || coverTable) {
+                    error = QStringLiteral("line %1: keep needs a ruled row above it").arg(lineNo);
+                    return false;
+                }
+                table.back().keepNext = true;
+                arg = arg.mid(k.capturedEnd());
             }
             for (const QString &c : arg.split(u'|'))
                 r.cells.push_back(cell(c));

@@ -84,6 +84,17 @@ void rowFrames(report::ReportForm &form, int first, int last, int pixels)
         form.setHeight(QStringLiteral("QRShape%1").arg(i), pixels * kPixelMm);
 }
 
+// The rows of a list past the form's last one: "第7项专利", "第9至12个单位".
+report::Cut rowsLeftOut(const QString &caption, int printed, int count, const QString &unit)
+{
+    report::Cut c;
+    c.caption = caption;
+    c.lost = (count == printed + 1 ? QStringLiteral("第%1").arg(count)
+                                   : QStringLiteral("第%1至%2").arg(printed + 1).arg(count))
+             + unit;
+    return c;
+}
+
 void copy(report::MemDataset &ds, const report::Record &row, std::initializer_list<const char *> fields)
 {
     for (const char *f : fields)
@@ -174,24 +185,30 @@ void fillApplied03(report::ReportForm &form, const PrintRecord &rec)
 void fillApplied05(report::ReportForm &form, const PrintRecord &rec)
 {
     ClearItemLabels(form);
+    form.clearOmitted();
     set(form, QStringLiteral("QRLabel44"), rec.investment);
     set(form, QStringLiteral("QRLabel45"), rec.profit);
-    // Up to six patents of each status: accepted "1", granted "2".
-    for (auto [status, prefix] : {std::pair{"1", "QLL_zlqk_"}, {"2", "QL_zlqk_"}}) {
-        int row = 0;
+    // Up to six patents of each status: accepted "1", granted "2"; the
+    // others are named before the page prints.
+    constexpr int kPatentRows = 6;
+    for (auto [status, prefix, caption] :
+         {std::tuple{"1", "QLL_zlqk_", "已受理专利情况"}, std::tuple{"2", "QL_zlqk_", "已授权专利情况"}}) {
+        int row = 0, count = 0;
         for (const report::Record &p : rec.patents) {
-            if (row == 6)
-                break;
             if (p.value(QStringLiteral("PATENT_ST")).trimmed() != QLatin1String(status))
+                continue;
+            if (++count > kPatentRows)
                 continue;
             ++row;
             set(form, QLatin1String(prefix) + QStringLiteral("zlh_%1").arg(row), p.value(QStringLiteral("PATENT_NO")));
             set(form, QLatin1String(prefix) + QStringLiteral("zlm_%1").arg(row), p.value(QStringLiteral("PATENT_NAM")));
         }
-        for (++row; row <= 6; ++row) {
+        for (++row; row <= kPatentRows; ++row) {
             set(form, QLatin1String(prefix) + QStringLiteral("zlh_%1").arg(row), {});
             set(form, QLatin1String(prefix) + QStringLiteral("zlm_%1").arg(row), {});
         }
+        if (count > kPatentRows)
+            form.omit(rowsLeftOut(QString::fromUtf8(caption), kPatentRows, count, QStringLiteral("项专利")));
     }
     set(form, QStringLiteral("QR_ITEM_34"), v(rec, "ITEM_34"));
     markAll(form, rec,
@@ -305,10 +322,19 @@ void fillOrganisations(report::ReportForm &form, const PrintRecord &rec, PrintLi
 {
     report::MemDataset &ds = lists.ClientDataSet3;
     ds.empty();
+    form.clearOmitted();
     const int n = int(rec.organisations.size());
     // Applied technology: always eight rows, blank ones added; the other
-    // family: the first eight organisations, no blank rows.
-    const int rows = family == Family::Applied ? 8 : std::min(n, 8);
+    // family: the first eight organisations, no blank rows.  The others are
+    // named before the page prints: the form asks for an extra sheet.
+    constexpr int kOrganisationRows = 8;
+    const int rows = family == Family::Applied ? kOrganisationRows : std::min(n, kOrganisationRows);
+    if (n > kOrganisationRows) {
+        report::Cut c =
+            rowsLeftOut(QStringLiteral("成果合作/协作完成单位情况"), kOrganisationRows, n, QStringLiteral("个单位"));
+        c.note = QStringLiteral("请另附纸");
+        form.omit(std::move(c));
+    }
     for (int i = 0; i < rows; ++i) {
         if (i >= n) {
             ds.addPadding();

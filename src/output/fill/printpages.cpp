@@ -146,20 +146,29 @@ void PrintPages::number(report::ReportForm &form, const PageEntry &entry, int n)
 report::Document PrintPages::preview(Family family, int index)
 {
     report::ReportForm &f = fill(family, index);
-    number(f, pages(family)[size_t(index)], pages(family)[size_t(index)].previewNumber);
-    return report::layout(f);
+    const PageEntry &entry = pages(family)[size_t(index)];
+    number(f, entry, entry.previewNumber);
+    report::Document doc = report::layout(f);
+    doc.label = entry.label;
+    return doc;
 }
 
 report::Document PrintPages::direct(Family family, int index)
 {
     report::ReportForm &f = fill(family, index);
-    number(f, pages(family)[size_t(index)], pages(family)[size_t(index)].directNumber);
-    return report::layout(f);
+    const PageEntry &entry = pages(family)[size_t(index)];
+    number(f, entry, entry.directNumber);
+    report::Document doc = report::layout(f);
+    // Named as it prints: the covers as covers, the data pages by their
+    // number in the printed run.
+    doc.label = entry.directNumber > 0 ? QString::number(entry.directNumber) : entry.label;
+    return doc;
 }
 
 std::vector<report::Document> PrintPages::wholeForm(Family family)
 {
     std::vector<report::Document> docs;
+    docs.reserve(pages(family).size());
     for (int i = 0; i < int(pages(family).size()); ++i)
         docs.push_back(preview(family, i));
     return docs;

@@ -52,7 +52,8 @@ public:
     // Runs the page's fill on its kept report form (built on first use).
     report::ReportForm &fill(Family family, int index);
     // Fill, numbering for preview (the page's place in the whole form) or for
-    // direct printing (its place among the pages that carry data), layout.
+    // direct printing (its place among the pages that carry data), layout;
+    // the document's label is the page's number as it prints.
     report::Document preview(Family family, int index);
     report::Document direct(Family family, int index);
     // Every page of the family laid out for preview, in order.

@@ -15,6 +15,9 @@ namespace layouts {
 
 // The smallest size a value of the record is set in to fit its cell.
 constexpr double kValueFloor = 7;
+// The smallest size an amount is set in: a figure is never split over lines,
+// and one with every place the edits take fits the funding grid's cells.
+constexpr double kFigureFloor = 5;
 
 // Fonts of the form.
 report::Font song(double size = 9, bool bold = false);

@@ -70,6 +70,16 @@ Element &valueCell(Element &e, const QString &caption)
     return e;
 }
 
+// An amount: set smaller to fit its cell, never split over lines.
+Element &figure(Element &e)
+{
+    e.oneLine = true;
+    e.wordWrap = false;
+    e.stretch = false;
+    e.minFontSize = kFigureFloor;
+    return e;
+}
+
 // A value bound to the record.
 Element &bound(Band &b, const QString &field, const QRectF &r, const Font &font = song(10),
                Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter, const QString &caption = {})
@@ -249,8 +259,8 @@ void fundingGrid(Band &b, Names &n, FormFamily family, const QRectF &r)
             cell(b, n, {x, r.top(), cw, h1 + h2}, cols[i].head, head);
         else
             cell(b, n, {x, r.top() + h1, cw, h2}, cols[i].head, head);
-        bound(b, cols[i].field, {x, r.top() + h1 + h2, cw, hv}, song(9), Qt::AlignCenter,
-              QStringLiteral("经费实际投入额（") + cols[i].head + QStringLiteral("）"))
+        figure(bound(b, cols[i].field, {x, r.top() + h1 + h2, cw, hv}, song(9), Qt::AlignCenter,
+                     QStringLiteral("经费实际投入额（") + cols[i].head + QStringLiteral("）")))
             .frame = AllSides;
     }
     cell(b, n, {r.left() + 3 * cw, r.top(), 4 * cw, h1}, QStringLiteral("地方投入"), head);
@@ -427,7 +437,9 @@ ReportForm buildSummaryTable(FormFamily family)
     numberedFills(b, n, library, t.caption(), {pre + "item_12", pre + "item_12_1"});
     const QString single = QStringLiteral("（单选）");
     if (yy)
-        boxesIn(b, n, family, QStringLiteral("ITEM_124_1"), t.row(num(QStringLiteral("所属高新技术领域")), 18, single));
+        // A title of two lines breaks between its words.
+        boxesIn(b, n, family, QStringLiteral("ITEM_124_1"),
+                t.row(num(QStringLiteral("所属高新技术\n领域")), 18, single));
     else
         boxesIn(b, n, family, QStringLiteral("ITEM_200"), t.row(num(QStringLiteral("社会经济目标")), 23, single));
     boxesIn(b, n, family, QStringLiteral("ITEM_125"), t.row(num(QStringLiteral("成果应用行业")), 40, single));
@@ -443,7 +455,7 @@ ReportForm buildSummaryTable(FormFamily family)
     if (yy) {
         t.boundRow(QStringLiteral("2．课题立项名称"), 10, QStringLiteral("ITEM_127_1"), song(9));
         t.boundRow(QStringLiteral("3．课题立项编号"), 7, QStringLiteral("ITEM_127"));
-        fundingGrid(b, n, family, t.row(QStringLiteral("4．经费实际投入额（万元）"), 24));
+        fundingGrid(b, n, family, t.row(QStringLiteral("4．经费实际投入额\n（万元）"), 24));
     } else {
         t.fillRow(QStringLiteral("2．课题立项名称"), 10, QStringLiteral("QR_item_127_1"), song(9));
         t.fillRow(QStringLiteral("3．课题立项编号"), 7, QStringLiteral("QR_item_127"));
@@ -516,9 +528,10 @@ ReportForm buildEvaluationTable()
     t.boundRow(QStringLiteral("2．已转让企业数(个)"), rh, QStringLiteral("ITEM_45"));
     auto [income, ipIncome] = t.pairRow(QStringLiteral("3．技术转让收入(万元)"),
                                         QStringLiteral("其中，知识产权技术转让收入（万元）"), rh, 0.25, 68);
-    bound(b, QStringLiteral("ITEM_150"), inset(income), song(10), Qt::AlignLeft | Qt::AlignVCenter, t.caption());
-    bound(b, QStringLiteral("ITEM_162"), inset(ipIncome), song(10), Qt::AlignLeft | Qt::AlignVCenter,
-          t.secondCaption());
+    figure(
+        bound(b, QStringLiteral("ITEM_150"), inset(income), song(10), Qt::AlignLeft | Qt::AlignVCenter, t.caption()));
+    figure(bound(b, QStringLiteral("ITEM_162"), inset(ipIncome), song(10), Qt::AlignLeft | Qt::AlignVCenter,
+                 t.secondCaption()));
     const QRectF eff = t.row(QStringLiteral("4．自行转化效益(万元)"), 11);
     const QStringList heads = {QStringLiteral("净利润"), QStringLiteral("实交税金"), QStringLiteral("出口创汇"),
                                QStringLiteral("节约资金")};
@@ -527,8 +540,8 @@ ReportForm buildEvaluationTable()
     for (int i = 0; i < 4; ++i) {
         const double cw = eff.width() / 4;
         cell(b, n, {eff.left() + i * cw, eff.top(), cw, 5.5}, heads[i], song(9));
-        bound(b, fields[i], {eff.left() + i * cw, eff.top() + 5.5, cw, 5.5}, song(10), Qt::AlignCenter,
-              t.caption() + QStringLiteral("（") + heads[i] + QStringLiteral("）"))
+        figure(bound(b, fields[i], {eff.left() + i * cw, eff.top() + 5.5, cw, 5.5}, song(10), Qt::AlignCenter,
+                     t.caption() + QStringLiteral("（") + heads[i] + QStringLiteral("）")))
             .frame = AllSides;
     }
     t.fillRow(QStringLiteral("5．预计达产投资(万元)"), rh, QStringLiteral("QRLabel44"));

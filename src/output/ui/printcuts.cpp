@@ -19,12 +19,14 @@ QString describeCuts(const std::vector<report::Cut> &cuts)
 {
     QStringList lines;
     for (const report::Cut &c : cuts) {
-        QString page = PrintPages::labelOf(c.report);
+        QString page = c.label.isEmpty() ? PrintPages::labelOf(c.report) : c.label;
         page = page.isEmpty() ? QString()
                               : (page.startsWith(QStringLiteral("封面")) ? page : QStringLiteral("第%1页").arg(page));
         if (c.page > 1)
             page += QStringLiteral("（第%1张）").arg(c.page);
-        lines << QStringLiteral("%1“%2”：约 %3 字印不下").arg(page, c.caption).arg(c.characters);
+        const QString lost = c.lost.isEmpty() ? QStringLiteral("约 %1 字").arg(c.characters) : c.lost;
+        lines << QStringLiteral("%1“%2”：%3印不下").arg(page, c.caption, lost)
+                     + (c.note.isEmpty() ? QString() : QStringLiteral("，") + c.note);
     }
     return lines.join(QLatin1Char('\n'));
 }

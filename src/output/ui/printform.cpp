@@ -8,6 +8,7 @@
 #include "printsink.h"
 #include "report/report.h"
 
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -198,7 +199,14 @@ QString TPrintForm::pdfFileName(const output::PrintRecord &record)
     name.replace(unsafe, QStringLiteral("_"));
     const QString form = record.applied() ? QStringLiteral("科技成果登记表（应用技术类）")
                                           : QStringLiteral("科技成果登记表（基础理论、软科学类）");
-    return (name.isEmpty() ? form : name.left(80) + QLatin1Char('-') + form) + QStringLiteral(".pdf");
+    const QString tail = QLatin1Char('-') + form + QStringLiteral(".pdf");
+    // A file name holds at most 255 bytes as the file system stores it: the
+    // record's name gives way, character by character.
+    constexpr qsizetype kNameBytes = 255;
+    while (!name.isEmpty() && QFile::encodeName(name + tail).size() > kNameBytes)
+        name.chop(name.size() > 1 && name.back().isLowSurrogate() ? 2 : 1);
+    name = name.trimmed();
+    return name.isEmpty() ? form + QStringLiteral(".pdf") : name + tail;
 }
 
 void TPrintForm::PreviewPage(Family family, int index)

@@ -66,7 +66,7 @@ QString desktopEntryPath(const QString &id)
     for (const QString &folder : applicationFolders()) {
         QString rel = id;
         for (;;) {
-            const QString candidate = folder + u'/' + rel;
+            QString candidate = folder + u'/' + rel;
             if (QFileInfo(candidate).isFile())
                 return candidate;
             const qsizetype dash = rel.indexOf(u'-');
@@ -78,22 +78,35 @@ QString desktopEntryPath(const QString &id)
     return QString();
 }
 
-// The Exec line of the entry's [Desktop Entry] group.
-QString execLine(const QString &entry)
+// A key of the entry's [Desktop Entry] group ("Exec", "MimeType").
+QString entryValue(const QString &entry, const QString &key)
 {
     QFile f(entry);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
         return QString();
     QTextStream in(&f);
+    const QString prefix = key + u'=';
     bool inMain = false;
     while (!in.atEnd()) {
         const QString line = in.readLine().trimmed();
         if (line.startsWith(u'['))
             inMain = line == QLatin1String("[Desktop Entry]");
-        else if (inMain && line.startsWith(QLatin1String("Exec=")))
-            return line.mid(5).trimmed();
+        else if (inMain && line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed();
     }
     return QString();
+}
+
+// Whether the application of a desktop entry is one for documents of that
+// type: the entry names the type, or files the application as a word
+// processor.  An image viewer the desktop was told to use for Word
+// documents is neither.
+bool entryTakes(const QString &entry, const QString &mimeType)
+{
+    return entryValue(entry, QStringLiteral("MimeType")).split(u';', Qt::SkipEmptyParts).contains(mimeType)
+           || entryValue(entry, QStringLiteral("Categories"))
+                  .split(u';', Qt::SkipEmptyParts)
+                  .contains(QLatin1String("WordProcessor"));
 }
 
 // The program of an Exec line: its first word, quotes removed, past an
@@ -143,30 +156,53 @@ bool writerShowsWindows(const QString &program)
     return true;
 }
 
-std::optional<QString> desktopApplicationProgram(const QString &mimeType)
+namespace {
+
+// The desktop entry of the application the desktop has chosen for the type;
+// empty when none is chosen or its entry cannot be found, nullopt when the
+// desktop cannot be asked (no query program, a failure, no answer within
+// five seconds).
+std::optional<QString> chosenEntry(const QString &mimeType)
 {
     const auto chosen =
         firstLineOf(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), mimeType});
     if (!chosen)
         return std::nullopt;
     const QString id = chosen->section(u';', 0, 0).trimmed();
-    if (id.isEmpty())
-        return QString();
-    const QString entry = desktopEntryPath(id);
+    return id.isEmpty() ? QString() : desktopEntryPath(id);
+}
+
+// The program an entry starts, found on the PATH; empty when it has none.
+QString entryProgram(const QString &entry)
+{
     if (entry.isEmpty())
         return QString();
-    const QString program = execProgram(execLine(entry));
+    const QString program = execProgram(entryValue(entry, QStringLiteral("Exec")));
     if (program.isEmpty())
         return QString();
     return QFileInfo(program).isAbsolute() ? program : QStandardPaths::findExecutable(program);
+}
+
+} // namespace
+
+std::optional<QString> desktopApplicationProgram(const QString &mimeType)
+{
+    const auto entry = chosenEntry(mimeType);
+    if (!entry)
+        return std::nullopt;
+    return entryProgram(*entry);
 }
 
 bool desktopShowsDocuments()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return false;
-    const auto application = desktopApplicationProgram(QString::fromLatin1(documentMimeType()));
-    return !application || (!application->isEmpty() && writerShowsWindows(*application));
+    const QString type = QString::fromLatin1(documentMimeType());
+    const auto entry = chosenEntry(type);
+    if (!entry || entry->isEmpty() || !entryTakes(*entry, type))
+        return false;
+    const QString program = entryProgram(*entry);
+    return !program.isEmpty() && writerShowsWindows(program);
 }
 
 } // namespace word

@@ -30,8 +30,10 @@ bool writerShowsWindows(const QString &program);
 std::optional<QString> desktopApplicationProgram(const QString &mimeType);
 
 // Whether the desktop's opener can show a Word document: a window system is
-// there, and the application the desktop has chosen for the type (when it
-// can be learned) is one with a front end.
+// there, the desktop answers which application it has chosen for the type
+// (within five seconds), and that application is one for such documents
+// (its entry names the type or files it as a word processor) with a front
+// end.  Where it cannot, the person is told where the document is.
 bool desktopShowsDocuments();
 
 } // namespace word

@@ -7,11 +7,13 @@
 #include "output/word/docxfiller.h"
 #include "platform/core/captions.h"
 #include "platform/core/syserror.h"
-#include "platform/core/tempfolders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include <QStandardPaths>
+
+#include <cerrno>
 
 namespace word {
 
@@ -83,6 +85,33 @@ bool tableExists(const QString &dataFolder, const QString &file)
     return false;
 }
 
+// A new, empty file for a document in `folder` (made when missing): the
+// name itself, else the name numbered "(2)", "(3)" ...  A file already there
+// is never touched.  Empty, with the reason in `problem`, when the folder or
+// the file cannot be made.
+QString newDocumentFile(const QString &folder, const QString &name, QString &problem)
+{
+    if (!QDir().mkpath(folder)) {
+        const int code = errno;
+        problem = QStringLiteral("无法建立文件夹 %1：%2")
+                      .arg(QDir::toNativeSeparators(folder), platform::systemErrorText(code));
+        return QString();
+    }
+    const QDir dir(folder);
+    for (int n = 1;; ++n) {
+        QString path =
+            dir.filePath(name + (n == 1 ? QString() : QStringLiteral("(%1)").arg(n)) + QStringLiteral(".docx"));
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return path;
+        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
+            problem = QStringLiteral("无法在文件夹 %1 中建立Word文档：%2")
+                          .arg(QDir::toNativeSeparators(folder), platform::systemErrorText(f.errorString()));
+            return QString();
+        }
+    }
+}
+
 void tellWhere(WordHost &host, const QString &path)
 {
     host.inform(QStringLiteral("没有可以显示Word文档的程序，文档已保存在：\r\n%1\r\n请用文字处理软件打开它。")
@@ -126,7 +155,7 @@ void reportMissing(WordHost &host, const QString &templateName, const QStringLis
 } // namespace
 
 ExportOutcome exportWord(WordHost &host, WordForm form, const QString &dataFolder, const WordRecord &record,
-                         const CodeTables *tables, const QString &tempRoot)
+                         const CodeTables *tables, const QString &folder)
 {
     ExportOutcome outcome;
     if (!host.confirm(QStringLiteral("您确定输出word文档吗？\r\n"), platform::NoteCaption))
@@ -153,18 +182,17 @@ ExportOutcome exportWord(WordHost &host, WordForm form, const QString &dataFolde
         return outcome;
     }
 
-    QTemporaryDir folder(platform::keptFolderTemplate(WordFolderKind, tempRoot));
-    if (!folder.isValid()) {
-        host.error(QStringLiteral("无法建立临时文件夹：") + platform::systemErrorText(folder.errorString()));
+    QString problem;
+    const QString document = newDocumentFile(folder.isEmpty() ? documentsFolder() : folder,
+                                             QFileInfo(templateFileName(form)).completeBaseName(), problem);
+    if (document.isEmpty()) {
+        host.error(problem);
         outcome.end = ExportEnd::Failed;
         return outcome;
     }
-    folder.setAutoRemove(false);
-    const QString document =
-        QDir(folder.path()).filePath(QFileInfo(templateFileName(form)).completeBaseName() + QStringLiteral(".docx"));
     const FillResult filled = fillDocument(templatePath, document, texts);
     if (!filled.ok) {
-        QDir(folder.path()).removeRecursively();
+        QFile::remove(document);
         host.error(QStringLiteral("无法生成Word文档：") + filled.error);
         outcome.end = ExportEnd::Failed;
         return outcome;
@@ -189,6 +217,11 @@ ExportOutcome exportAppraisalApplicationWord(WordHost &host, const QString &data
 ExportOutcome exportAppraisalCertificateWord(WordHost &host, const QString &dataFolder, const WordRecord &record)
 {
     return exportWord(host, WordForm::AppraisalCertificate, dataFolder, record);
+}
+
+QString documentsFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(QStringLiteral("Sorvel"));
 }
 
 WordRecord snapshotCurrentRecord(TDM &dm)

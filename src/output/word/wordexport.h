@@ -45,10 +45,10 @@ enum class ExportEnd {
 // A program that took the document and soon fails passes it on: the writer
 // to the desktop's opener, the opener to the message saying where it is.
 
-// The kind of the folders the documents are written into
-// (platform::keptFolderTemplate): they outlive the run, since the document
-// is handed to another program, and a start on a later day removes them.
-inline const QString WordFolderKind = QStringLiteral("word");
+// Where the documents go: the user's documents folder, in a folder named
+// for the program ("~/Documents/Sorvel").  The officer may edit and save a
+// document there; nothing of the program ever removes or overwrites one.
+QString documentsFolder();
 
 struct ExportOutcome {
     ExportEnd end = ExportEnd::Cancelled;
@@ -57,10 +57,11 @@ struct ExportOutcome {
 
 // Runs one export of the record.  The code tables are read from the data
 // folder after the user agreed (or `tables` is used when given); the
-// document goes into a new folder under `tempRoot` (the system's temporary
-// folder when empty).
+// document goes into `folder` (documentsFolder() when empty), made when
+// missing, under the template's name, numbered "(2)", "(3)" ... beside the
+// documents already there.
 ExportOutcome exportWord(WordHost &host, WordForm form, const QString &dataFolder, const WordRecord &record,
-                         const CodeTables *tables = nullptr, const QString &tempRoot = QString());
+                         const CodeTables *tables = nullptr, const QString &folder = QString());
 
 // The print dialog's four Word buttons.
 ExportOutcome exportRegistrationWord(WordHost &host, const QString &dataFolder, const WordRecord &record);

@@ -1,7 +1,9 @@
 #include "output/word/wordvalues.h"
 
+#include "base/text.h"
 #include "data/codetexts.h"
 #include "db/gbk.h"
+#include "output/pages/wrap.h"
 
 #include <QHash>
 
@@ -51,12 +53,12 @@ QString getDictNames2(const CodeTables &t, const QString &key, const QString &va
 {
     if (value.isEmpty())
         return QString();
-    const int first = value.indexOf(u';');
+    const qsizetype first = value.indexOf(u';');
     if (first < 0)
         return getDictName(t, key, value);
     const QString code1 = value.left(first).trimmed();
     const QString rest = value.mid(first + 1);
-    const int second = rest.indexOf(u';');
+    const qsizetype second = rest.indexOf(u';');
     const QString code2 = second < 0 ? QString() : rest.left(second).trimmed();
     return getDictName(t, key, code1) + u';' + (code2.isEmpty() ? QString() : getDictName(t, key, code2));
 }
@@ -68,7 +70,7 @@ QString getDictNameList(const CodeTables &t, const QString &key, const QString &
     QString result;
     QString rest = value;
     do {
-        const int semi = rest.indexOf(u';');
+        const qsizetype semi = rest.indexOf(u';');
         const QString code = semi < 0 ? QString() : rest.left(semi);
         rest = semi < 0 ? QString() : rest.mid(semi + 1);
         result += getDictName(t, key, code) + u';';
@@ -78,15 +80,13 @@ QString getDictNameList(const CodeTables &t, const QString &key, const QString &
 
 namespace {
 
-// "2004.01" -> "2004年01月"; an empty part stays empty.
-QString yearMonth(const QString &part)
+// A year and month as the Word forms write them: "2004年01月", "2004年"
+// without a month; a text that is no date stays as it is.
+QString yearMonth(const QString &year, const QString &month)
 {
-    if (part.isEmpty())
-        return QString();
-    const int dot = part.indexOf(u'.');
-    if (dot < 0)
-        return part + QStringLiteral("年");
-    return part.left(dot) + QStringLiteral("年") + part.mid(dot + 1) + QStringLiteral("月");
+    if (!base::isAsciiDigits(year))
+        return year + month;
+    return year + QStringLiteral("年") + (month.isEmpty() ? QString() : month + QStringLiteral("月"));
 }
 
 // Bytes [from, from + count) of the GBK form of a text (1-based like the
@@ -109,14 +109,9 @@ QString bytesMid(const QString &text, int from, int count)
 
 std::pair<QString, QString> splitDateRange(const QString &period)
 {
-    if (period.isEmpty())
-        return {};
-    const int to = period.indexOf(QStringLiteral("至"));
-    if (to < 0)
-        return {yearMonth(period.trimmed()), QString()};
-    // The entry page writes blanks before "至"; they are trimmed, and a
-    // period written without them loses no digit of its start.
-    return {yearMonth(period.left(to).trimmed()), yearMonth(period.mid(to + 1).trimmed())};
+    // Split as the printed cover splits it.
+    const ResearchPeriod p = splitResearchPeriod(period);
+    return {yearMonth(p.startYear, p.startMonth), yearMonth(p.endYear, p.endMonth)};
 }
 
 std::array<QString, 3> splitSemicolon3(const QString &value)
@@ -124,7 +119,7 @@ std::array<QString, 3> splitSemicolon3(const QString &value)
     std::array<QString, 3> parts;
     QString rest = value;
     for (int i = 0; i < 3; ++i) {
-        const int semi = rest.indexOf(u';');
+        const qsizetype semi = rest.indexOf(u';');
         if (semi < 0) {
             parts[i] = rest;
             break;

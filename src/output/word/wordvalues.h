@@ -17,7 +17,8 @@ QString getDictName(const CodeTables &t, const QString &key, const QString &code
 QString getDictNames2(const CodeTables &t, const QString &key, const QString &value);
 // Every code that is followed by ";" as its name and ";".
 QString getDictNameList(const CodeTables &t, const QString &key, const QString &value);
-// "2004.01   至2006.12" -> {"2004年01月", "2006年12月"}.
+// "2004.01   至2006.12" -> {"2004年01月", "2006年12月"}, split as the printed
+// cover splits it (splitResearchPeriod).
 std::pair<QString, QString> splitDateRange(const QString &period);
 // Up to three ";"-separated parts.
 std::array<QString, 3> splitSemicolon3(const QString &value);

@@ -101,6 +101,9 @@ int WindowSeams::messageBox(QWidget *parent, const MessageCall &call)
     CentredBox box(asking ? asking : parent, asking);
     box.setWindowTitle(call.caption);
     box.setText(call.text);
+    // What a box says (a path, a reason) can be selected and copied, whatever
+    // the style would allow.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (!call.details.isEmpty())
         box.setDetailedText(call.details);
     switch (call.icon) {

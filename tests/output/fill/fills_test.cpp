@@ -124,9 +124,14 @@ TEST(PageFills, PatentRowsTakeTheFirstSixOfEachStatus)
     EXPECT_EQ(f.text(QStringLiteral("QRLabel44")), QStringLiteral("100～500万元"));
     EXPECT_EQ(f.text(QStringLiteral("QL_patent_ty_1")), QStringLiteral("√"));
 
+    ASSERT_EQ(f.omitted().size(), 2u); // the seventh and eighth of each status
+    EXPECT_EQ(f.omitted()[1].caption, QStringLiteral("已授权专利情况"));
+    EXPECT_EQ(f.omitted()[1].lost, QStringLiteral("第7至8项专利"));
+
     fillApplied05(f, richPrintRecord(true, 0, 0, 0, 1)); // one granted patent only
     EXPECT_EQ(f.text(QStringLiteral("QL_zlqk_zlh_6")), QString());
     EXPECT_EQ(f.text(QStringLiteral("QLL_zlqk_zlh_1")), QString());
+    EXPECT_TRUE(f.omitted().empty()) << "nothing of the earlier record is named";
 }
 
 TEST(PageFills, ListsCopyRowsAddBlanksAndChooseTheFooterFromLaidOutPages)

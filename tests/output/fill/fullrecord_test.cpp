@@ -86,7 +86,8 @@ class FullRecord : public ::testing::TestWithParam<Family> {};
 } // namespace
 
 // The page model: nothing cut, nothing outside the printable area, every
-// list row printed once, no list sheet without rows.
+// list row printed once, no list sheet without rows; the organisations past
+// the form's eight rows named, with the extra sheet the form asks for.
 TEST_P(FullRecord, PageModelHoldsEveryValueWhole)
 {
     const Family fam = GetParam();
@@ -94,8 +95,11 @@ TEST_P(FullRecord, PageModelHoldsEveryValueWhole)
     const output::PrintRecord rec = testsupport::fullWidthPrintRecord(applied);
     int persons = 0, members = 0, organisations = 0, patentNames = 0;
     for (const report::Document &d : wholeForm(fam)) {
-        EXPECT_TRUE(report::cuts(d).empty())
-            << qPrintable(d.name) << " cuts " << qPrintable(report::cuts(d)[0].caption);
+        for (const report::Cut &c : report::cuts(d)) {
+            EXPECT_EQ(c.lost, QStringLiteral("第9至10个单位"))
+                << qPrintable(d.name) << " cuts " << qPrintable(c.caption);
+            EXPECT_EQ(c.note, QStringLiteral("请另附纸"));
+        }
         const bool personsList = d.name.endsWith(QLatin1String(applied ? "Print10" : "Print08"));
         const bool list = personsList || d.name.endsWith(QLatin1String(applied ? "Print11" : "Print09"));
         const bool organisationsPage = d.name.endsWith(QLatin1String(applied ? "Print07" : "Print05"));

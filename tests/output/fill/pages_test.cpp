@@ -164,7 +164,8 @@ TEST(FilledPages, BasicPagesShowTheRecordAndDirectNumbers)
 // The lists on the laid-out pages: every person and member prints once, the
 // notes stand with at least one row of the list, and no sheet carries only
 // the head and the notes.  The persons list keeps to one page up to the
-// threshold; committees of 13 + 21k (15 + 22k) members fill whole pages.
+// threshold; the committee list is ruled to whole sheets, each filled before
+// rows go over to the next: 13 + 21k (15 + 22k) rows.
 TEST(FilledPages, ListsPrintEveryRowAndNeverASheetOfHeadAndNotesAlone)
 {
     auto dataRows = [](const report::Page &p, const QString &field) {
@@ -198,7 +199,7 @@ TEST(FilledPages, ListsPrintEveryRowAndNeverASheetOfHeadAndNotesAlone)
         const int ct = output::committeeThreshold(fam);
         const int perPage = applied ? 21 : 22;
         for (auto [members, pages] :
-             {std::pair{0, 1}, {ct, 1}, {ct + 1, 2}, {ct + perPage, 2}, {ct + perPage + 1, 3}}) {
+             {std::pair{0, 1}, {ct, 1}, {ct + 1, 2}, {ct + perPage, 2}, {ct + perPage + 1, 3}, {35, applied ? 3 : 2}}) {
             Filled f(richPrintRecord(applied, 0, members));
             const report::Document d = f.preview(fam, committeePage);
             ASSERT_EQ(d.pageCount(), pages) << members << " members";
@@ -206,10 +207,9 @@ TEST(FilledPages, ListsPrintEveryRowAndNeverASheetOfHeadAndNotesAlone)
             for (const report::Page &p : d.pages)
                 printed += dataRows(p, QStringLiteral("QRDBText2"));
             EXPECT_EQ(printed, members);
-            if (members > 0) {
-                EXPECT_GE(dataRows(d.pages.back(), QStringLiteral("QRDBText2")), 1) << members << " members";
-            }
-            // The last page is ruled down to the notes.
+            // Every sheet but the last is ruled full; the last down to the notes.
+            for (size_t i = 0; i + 1 < d.pages.size(); ++i)
+                EXPECT_EQ(d.pages[i].detailRows(), perPage) << members << " members, sheet " << i + 1;
             EXPECT_EQ(d.pages.back().detailRows(), ct) << members << " members";
             if (d.pageCount() > 1) {
                 EXPECT_EQ(texts(d.pages.back(), QStringLiteral("QRSysData1")),

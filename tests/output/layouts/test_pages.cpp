@@ -159,6 +159,26 @@ TEST(FormPages, RowTitlesOfTheTablesAreSong11)
     }
 }
 
+// The fixed texts of the table pages (row titles, heads) print on the lines
+// the form gives them: a title of two lines breaks between its words, never
+// inside one ("所属高新技术领" / "域").
+TEST(FormPages, FixedTextsOfTheTablesBreakOnlyWhereTheFormBreaksThem)
+{
+    for (const char *cls : {"TyyPrint03", "TyyPrint05", "TyyPrint07", "TrjPrint03", "TrjPrint05"})
+        for (FormFamily fam : {FormFamily::Applied, FormFamily::BasicTheory})
+            for (const auto &p : formPages(fam)) {
+                if (p.className != QLatin1String(cls))
+                    continue;
+                const Filled f = filled(p);
+                for (const auto &e : f.doc.pages[0].elements) {
+                    if (e.field.isEmpty() && e.caption.isEmpty() && !e.text.isEmpty()
+                        && e.name.startsWith(QLatin1String("stx"))) {
+                        EXPECT_EQ(e.lines, e.text.split(u'\n')) << cls << " " << e.text.toStdString();
+                    }
+                }
+            }
+}
+
 TEST(FormPages, EveryVocabularyBoxIsAFramedLabelOnItsPage)
 {
     for (FormFamily fam : {FormFamily::Applied, FormFamily::BasicTheory})
@@ -309,6 +329,13 @@ TEST(FormPages, LongestStoredValuesPrintWhole)
         {"TLinkManEm", 80, true}, {"ITEM_120", 12, true}};
     for (const auto &[f, bytes, ascii] : fields)
         r.set(QString::fromLatin1(f), longText(bytes, ascii));
+    // Amounts with all the places the funding and income edits take: each
+    // prints whole on one line, set smaller where it must be.
+    const QStringList amounts = {"ITEM_149",   "ITEM_141", "ITEM_148",   "ITEM_142",   "ITEM_142_1", "ITEM_142_2",
+                                 "ITEM_142_3", "ITEM_143", "ITEM_144",   "ITEM_243",   "ITEM_244",   "ITEM_145",
+                                 "ITEM_150",   "ITEM_162", "ITEM_151_1", "ITEM_152_1", "ITEM_153",   "ITEM_154"};
+    for (const QString &f : amounts)
+        r.set(f, QStringLiteral("9999999.9999"));
     report::MemDataset persons, committee, organisations;
     persons.append();
     for (const auto &[f, bytes] :
@@ -347,8 +374,13 @@ TEST(FormPages, LongestStoredValuesPrintWhole)
             f.setDataset(kOrganisationRows, &organisations);
             const Document d = report::layout(f);
             for (const auto &page : d.pages)
-                for (const auto &e : page.elements)
+                for (const auto &e : page.elements) {
                     EXPECT_FALSE(e.overflow) << p.className.toStdString() << " cuts " << e.name.toStdString();
+                    if (amounts.contains(e.field)) {
+                        EXPECT_EQ(e.lines, QStringList{e.text})
+                            << p.className.toStdString() << " splits " << e.field.toStdString();
+                    }
+                }
         }
 }
 

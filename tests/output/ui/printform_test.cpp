@@ -196,22 +196,34 @@ TEST_F(PrintFormTest, TheDialogSaysWhereTheJobsWentOrWhyThePrinterRefusedThem)
 }
 
 // A value longer than its box is named, with how much of it is lost, before
-// anything is printed; the person may stop there.
+// anything is printed, on the sheet as it prints (the abstract, page 9 of
+// the form, prints as "5" directly); so are the organisations and patents
+// past the form's rows.  The person may stop there.
 TEST_F(PrintFormTest, ValuesThatDoNotPrintWholeAreNamedBeforePrinting)
 {
     TPrintForm real([](const QString &instance) { return layouts::buildPage(QLatin1Char('T') + instance); });
-    output::PrintRecord r = testsupport::richPrintRecord(true);
+    output::PrintRecord r = testsupport::richPrintRecord(true, 5, 7, 10, 16); // 8 patents of each status
     r.record.set(QStringLiteral("ITEM_13_1"), QString(6000, QChar(0x7814)));
     real.setRecord(r);
     real.show();
-    QString asked;
-    seams.expectMessage(QStringLiteral("第9页“成果简介”：约"), [&](const platform::MessageCall &c) {
+    QString asked, whole;
+    seams.expectMessage(QStringLiteral("第5页“成果简介”：约"), [&](const platform::MessageCall &c) {
         asked = c.text;
         return int(platform::No);
     });
     real.findChild<QPushButton *>(QStringLiteral("zBitBtn10"))->click();
+    seams.expectMessage(QStringLiteral("第5页“成果简介”：约"), [&](const platform::MessageCall &c) {
+        whole = c.text;
+        return int(platform::No);
+    });
+    real.findChild<QPushButton *>(QStringLiteral("zBitBtn4"))->click(); // 全文打印
     EXPECT_TRUE(sink.jobs.empty());
     EXPECT_EQ(real.lblStatus->text(), QStringLiteral("没有打印。"));
+    for (const QString &line : {QStringLiteral("第2页“已受理专利情况”：第7至8项专利印不下"),
+                                QStringLiteral("第2页“已授权专利情况”：第7至8项专利印不下"),
+                                QStringLiteral("第3页“成果合作/协作完成单位情况”：第9至10个单位印不下，请另附纸")})
+        EXPECT_TRUE(whole.contains(line)) << qPrintable(whole);
+    EXPECT_FALSE(whole.contains(QStringLiteral("第9页"))) << qPrintable(whole);
     const int lost = QRegularExpression(QStringLiteral("约 (\\d+) 字")).match(asked).captured(1).toInt();
     EXPECT_GT(lost, 1000);
     EXPECT_LT(lost, 6000);
@@ -263,6 +275,40 @@ TEST_F(PrintFormTest, PreviewMovesBetweenPagesPrintsAndSavesTheWholeForm)
     EXPECT_EQ(seams.fileDialogs()[0].folder,
               QDir::home().filePath(
                   QStringLiteral("高寒地区复合材料桥面铺装关键技术研究与应用-科技成果登记表（应用技术类）.pdf")));
+}
+
+// A record whose name fills its field (70 characters, 140 bytes in the
+// table) is saved under the proposed name: the name gives way to the
+// 255 bytes a file name holds.  A write the system refuses says why.
+TEST_F(PrintFormTest, SavingThePdfProposesANameTheSystemTakesAndARefusalSaysWhy)
+{
+    QTemporaryDir dir;
+    output::PrintRecord r = testsupport::richPrintRecord(true);
+    r.record.set(QStringLiteral("ITEM_3"), QString(70, QChar(0x7814)));
+    form.setRecord(r);
+    form.show();
+    const QString proposed = TPrintForm::pdfFileName(r);
+    EXPECT_LE(QFile::encodeName(proposed).size(), 255);
+    EXPECT_TRUE(proposed.endsWith(QStringLiteral("-科技成果登记表（应用技术类）.pdf")));
+    EXPECT_TRUE(proposed.startsWith(QString(60, QChar(0x7814))));
+    seams.answerFileDialog(dir.filePath(proposed));
+    seams.answerFileDialog(dir.filePath(QStringLiteral("missing/form.pdf")));
+    seams.answerFileDialog(dir.filePath(QString(90, QChar(0x7814))));
+    seams.expectMessage(QStringLiteral("：文件或文件夹不存在"), platform::Ok);
+    seams.expectMessage(QStringLiteral("：文件名太长"), platform::Ok);
+    seams.onModal(QStringLiteral("ReportPreview"), [&](QDialog *d) {
+        auto *p = static_cast<output::ReportPreview *>(d);
+        p->btnSavePdf->click();
+        EXPECT_TRUE(p->lblStatus->text().startsWith(QStringLiteral("已保存为 "))) << qPrintable(p->lblStatus->text());
+        p->btnSavePdf->click();
+        p->btnSavePdf->click();
+        return 1;
+    });
+    button("BitBtn30")->click();
+    EXPECT_TRUE(QFile::exists(dir.filePath(proposed)));
+    EXPECT_EQ(seams.fileDialogs()[0].folder, QDir::home().filePath(proposed));
+    for (const auto &c : seams.calls())
+        EXPECT_TRUE(c.text.startsWith(QStringLiteral("无法写入文件 "))) << qPrintable(c.text);
 }
 
 // The preview fits the screen it opens on, with its buttons and status line

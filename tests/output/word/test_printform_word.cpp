@@ -33,6 +33,7 @@ protected:
     TPrintForm form{[](const QString &name) { return report::ReportForm(name); }};
     QString bin = tmp.filePath(QStringLiteral("bin"));
     std::optional<wordtest::PathTo> path;
+    wordtest::HomeIn home{tmp.filePath(QStringLiteral("home"))};
 
     void SetUp() override
     {
@@ -123,7 +124,9 @@ TEST_F(PrintFormWordTest, EachButtonFillsItsTemplateFromTheDialogsRecord)
     ASSERT_TRUE(form.RJ_Button->isVisible());
     seams.expectMessage(QStringLiteral("您确定输出word文档吗？"), platform::Ok);
     form.RJ_Button->click();
-    EXPECT_TRUE(seams.programs().back().args.last().endsWith(QStringLiteral("基础、软科学登记表.docx")));
+    // In the program's folder of the officer's documents, beside the earlier ones.
+    EXPECT_EQ(seams.programs().back().args.last(),
+              tmp.filePath(QStringLiteral("home/Documents/Sorvel/基础、软科学登记表.docx")));
     EXPECT_EQ(filled(WordForm::BasicRegistration, QStringLiteral("item_192_1")),
               testsupport::richPrintRecord(false).committee.at(0).value(QStringLiteral("ITEM_192")));
 }

@@ -63,6 +63,7 @@ protected:
     QTemporaryDir tmp;
     QString data = tmp.filePath(QStringLiteral("data"));
     QString temp = tmp.filePath(QStringLiteral("temp"));
+    HomeIn home{tmp.filePath(QStringLiteral("home"))};
     FakeHost host;
 
     void SetUp() override
@@ -114,8 +115,7 @@ TEST_F(WordExportTest, TheDocumentMadeFromTheTemplateIsFilledAndOpenedAsNew)
     const auto out = run(WordForm::AppraisalCertificate);
     ASSERT_EQ(out.end, ExportEnd::OpenedInWriter);
     EXPECT_EQ(host.started, (QList<QStringList>{{QStringLiteral("soffice"), QStringLiteral("-n"), out.document}}));
-    EXPECT_TRUE(out.document.startsWith(temp + QStringLiteral("/sorvel-word-")));
-    EXPECT_TRUE(out.document.endsWith(QStringLiteral("/科学技术成果鉴定证书.docx")));
+    EXPECT_EQ(out.document, temp + QStringLiteral("/科学技术成果鉴定证书.docx"));
     // The values are in the new document, not in the template.
     const QString tpl = QDir(data).filePath(word::templateFileName(WordForm::AppraisalCertificate));
     QMap<QString, QString> filled;
@@ -126,9 +126,27 @@ TEST_F(WordExportTest, TheDocumentMadeFromTheTemplateIsFilledAndOpenedAsNew)
     for (const auto &p : word::filledTexts(tpl, tpl))
         EXPECT_TRUE(p.second.isEmpty()) << "template touched at " << qPrintable(p.first);
 
-    // Two exports never share a file.
+    // The officer edits the document and saves it where it is: a later
+    // export takes the next name and leaves it as the officer saved it.
+    writeFile(out.document, "edited by the officer");
     const auto again = run(WordForm::AppraisalCertificate);
-    EXPECT_NE(again.document, out.document);
+    EXPECT_EQ(again.document, temp + QStringLiteral("/科学技术成果鉴定证书(2).docx"));
+    QFile edited(out.document);
+    ASSERT_TRUE(edited.open(QIODevice::ReadOnly));
+    EXPECT_EQ(edited.readAll(), QByteArray("edited by the officer"));
+}
+
+// Without a folder of its own the document goes where the officer keeps
+// files, in the program's folder of the user's documents (made when
+// missing), never in the temporary folder a later start clears.
+TEST_F(WordExportTest, DocumentsGoToTheProgramsFolderInTheUsersDocuments)
+{
+    addTemplate(WordForm::AppraisalApplication);
+    const CodeTables t = richTables();
+    const auto out = word::exportWord(host, WordForm::AppraisalApplication, data, richRecord(), &t);
+    ASSERT_EQ(out.end, ExportEnd::OpenedInWriter);
+    EXPECT_EQ(out.document, tmp.filePath(QStringLiteral("home/Documents/Sorvel/科学技术成果鉴定申请表.docx")));
+    EXPECT_EQ(word::documentsFolder(), tmp.filePath(QStringLiteral("home/Documents/Sorvel")));
     EXPECT_TRUE(QFile::exists(out.document));
 }
 
@@ -203,11 +221,13 @@ TEST_F(WordExportTest, TemplatesThatCannotBeFilledAndFoldersThatCannotBeMadeAreT
     failsWith(QStringLiteral("无法生成Word文档：模板“科学技术成果鉴定申请表.dot”是旧的二进制Word格式"));
     EXPECT_TRUE(host.log[1].contains(QStringLiteral("另存为“Word 模板（.dotx）”格式")));
 
-    // The temporary folder cannot be made: its reason, in Chinese.
+    // The documents folder cannot be made: its reason, in Chinese.
     QFile::remove(tpl);
     addTemplate(WordForm::AppraisalApplication);
     writeFile(tmp.filePath(QStringLiteral("plain")), "x");
-    failsWith(QStringLiteral("无法建立临时文件夹：路径中有一部分不是文件夹"), tmp.filePath(QStringLiteral("plain/t")));
+    const QString blocked = tmp.filePath(QStringLiteral("plain/t"));
+    failsWith(QStringLiteral("无法建立文件夹 %1：路径中有一部分不是文件夹").arg(QDir::toNativeSeparators(blocked)),
+              blocked);
 }
 
 TEST_F(WordExportTest, BookmarksATemplateLacksAreNamedAndTheRestIsFilled)
@@ -382,6 +402,11 @@ TEST(WordWriter, AWriterWithoutDesktopFrontEndIsPassedOverForTheDesktopsOpener)
     wordtest::touch(program + QStringLiteral("/soffice.bin"), true);
     ASSERT_TRUE(QFile::link(program + QStringLiteral("/soffice"), bin + QStringLiteral("/soffice")));
     wordtest::touch(bin + QStringLiteral("/xdg-open"), true);
+    wordtest::touch(bin + QStringLiteral("/words"), true);
+    const QString applications = tmp.filePath(QStringLiteral("share/applications"));
+    QDir().mkpath(applications);
+    wordtest::desktopChooses(bin, applications, QStringLiteral("words"));
+    const wordtest::EnvSet dataHome("XDG_DATA_HOME", tmp.filePath(QStringLiteral("share")));
 
     // Headless only: the link is followed to the program folder.
     EXPECT_FALSE(word::writerShowsWindows(bin + QStringLiteral("/soffice")));

@@ -90,20 +90,9 @@ protected:
     }
     // The application the desktop has chosen for Word documents (none for
     // an empty `exec`).
-    void desktopChooses(const QString &exec)
+    void desktopChooses(const QString &exec, const QString &mimeTypes = QLatin1String(word::documentMimeType()))
     {
-        writeFile(
-            QDir(bin).filePath(QStringLiteral("xdg-mime")),
-            QStringLiteral("#!/bin/sh\n[ \"$1 $2 $3\" = \"query default %1\" ] && [ -n '%2' ] && echo words.desktop\n"
-                           "exit 0\n")
-                .arg(QLatin1String(word::documentMimeType()), exec)
-                .toLocal8Bit(),
-            true);
-        writeFile(QDir(applications).filePath(QStringLiteral("words.desktop")),
-                  QStringLiteral("[Desktop Action New]\nExec=other\n[Desktop Entry]\nType=Application\nName=Words\n"
-                                 "Exec=%1 %U\n")
-                      .arg(exec)
-                      .toUtf8());
+        wordtest::desktopChooses(bin, applications, exec, mimeTypes);
     }
     // One export, answered OK; `told`: the user is to learn where the
     // document is (at once or later).
@@ -126,6 +115,8 @@ protected:
 TEST_F(WordOpenerTest, AnOpenerThatFailsLeavesTheUserToldWhereTheDocumentIs)
 {
     // No writer; the desktop's opener finds no method and says so in its status.
+    program(bin, QStringLiteral("viewer"), 0);
+    desktopChooses(QStringLiteral("viewer"));
     program(bin, QStringLiteral("xdg-open"), 3);
     const auto out = exportDocument(true);
     EXPECT_EQ(out.end, ExportEnd::OpenedByDesktop);
@@ -148,6 +139,8 @@ TEST_F(WordOpenerTest, AnOpenerThatFailsLeavesTheUserToldWhereTheDocumentIs)
 TEST_F(WordOpenerTest, AnOpenerThatShowsTheDocumentEndsWithoutAWord)
 {
     writer(1, true);
+    program(bin, QStringLiteral("viewer"), 0);
+    desktopChooses(QStringLiteral("viewer"));
     program(bin, QStringLiteral("xdg-open"), 0);
     const auto out = exportDocument();
     EXPECT_EQ(out.end, ExportEnd::OpenedInWriter);
@@ -203,8 +196,11 @@ TEST_F(WordOpenerTest, AWriterWithoutFrontEndIsNeverAskedDirectlyNorThroughTheOp
 }
 
 // Without an application chosen for Word documents the opener falls back on
-// programs that show none (a text-mode browser takes it and ends well), and
-// without a window system nothing shows at all: the opener is not asked.
+// programs that show none (a text-mode browser takes it and ends well); an
+// image viewer chosen for them shows nothing either; a desktop that cannot
+// say which it has chosen (its query fails or takes more than five seconds)
+// may have chosen either; and without a window system nothing shows at
+// all: the opener is not asked, the person learns where the document is.
 TEST_F(WordOpenerTest, AnOpenerWithNothingToShowTheDocumentIsNotAsked)
 {
     program(bin, QStringLiteral("xdg-open"), 0);
@@ -213,6 +209,21 @@ TEST_F(WordOpenerTest, AnOpenerWithNothingToShowTheDocumentIsNotAsked)
     const auto out = exportDocument(true);
     EXPECT_EQ(out.end, ExportEnd::LeftInFolder);
     EXPECT_TRUE(told());
+
+    program(bin, QStringLiteral("pictures"), 0);
+    desktopChooses(QStringLiteral("pictures"), QStringLiteral("image/png;image/jpeg"));
+    EXPECT_EQ(chosenProgram(), QDir(bin).filePath(QStringLiteral("pictures")));
+    EXPECT_EQ(exportDocument(true).end, ExportEnd::LeftInFolder);
+    EXPECT_TRUE(told());
+
+    for (const char *query : {"exit 4", "sleep 8; echo words.desktop"}) {
+        SCOPED_TRACE(query);
+        writeFile(QDir(bin).filePath(QStringLiteral("xdg-mime")), QByteArray("#!/bin/sh\n") + query + "\n", true);
+        EXPECT_EQ(exportDocument(true).end, ExportEnd::LeftInFolder);
+        EXPECT_TRUE(told());
+    }
+    EXPECT_TRUE(seams.programs().empty());
+    EXPECT_FALSE(QFile::exists(ran(QStringLiteral("xdg-open"))));
 
     desktopChooses(QStringLiteral("viewer"));
     program(bin, QStringLiteral("viewer"), 0);

@@ -94,7 +94,8 @@ void headingsAndLabels(WordForm form, QStringList &headings, QStringList &labels
         {WordForm::AppraisalCertificate, "appraisal_certificate"}};
     QFile f(QStringLiteral(SORVEL_SOURCE_DIR "/resources/word/%1.txt").arg(QLatin1String(descriptions.at(form))));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text));
-    static const QRegularExpression share(QStringLiteral("\\*\\d+$")), height(QStringLiteral("^h=\\d+\\s+"));
+    static const QRegularExpression share(QStringLiteral("\\*\\d+$")),
+        height(QStringLiteral("^(h=\\d+\\s+)?(keep\\s+)?"));
     for (const QString &line : QString::fromUtf8(f.readAll()).split(u'\n')) {
         if (line.startsWith(QLatin1String("heading ")))
             headings << line.mid(8).trimmed();
@@ -242,5 +243,50 @@ TEST(WordInWriter, FullRecordsLayOutWithoutBlankPagesLoneHeadingsOrBrokenLabels)
                 whole = whole || withoutBlanks(line).contains(label);
             EXPECT_TRUE(whole) << "label " << qPrintable(label) << " is broken over lines";
         }
+    }
+}
+
+// The certificate's signature row stands on the page where the appraisal
+// opinion it signs ends, however long the opinion runs.
+TEST(WordInWriter, TheSignatureRowStaysWithTheOpinionItSigns)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "soffice (libreoffice-writer-nogui) or pdftotext (poppler-utils) is not installed: "
+                        "the certificate's signature row was not checked";
+    QTemporaryDir tmp;
+    const QString tpl =
+        QDir(QStringLiteral(WORD_TEMPLATE_DIR)).filePath(word::templateFileName(WordForm::AppraisalCertificate));
+    // Opinions from a few lines to more than a page, so that one of them
+    // ends at the foot of a page.
+    const QList<int> lengths{4, 8, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30, 45};
+    QStringList inputs;
+    for (int n : lengths) {
+        WordRecord r = richRecord();
+        QString opinion;
+        for (int i = 1; i <= n; ++i)
+            opinion += QStringLiteral("意见第%1条：该成果达到国内领先水平，同意通过鉴定。\r\n").arg(i);
+        r.record.set(QStringLiteral("ITEM_303"), opinion);
+        const QString doc = tmp.filePath(QStringLiteral("opinion%1.docx").arg(n));
+        ASSERT_TRUE(word::fillDocument(tpl, doc, written(WordForm::AppraisalCertificate, r)).ok);
+        inputs << doc;
+    }
+    QString why;
+    ASSERT_TRUE(convertToPdf(tmp, inputs, why)) << qPrintable(why);
+    for (int n : lengths) {
+        const QString pdf = tmp.filePath(QStringLiteral("opinion%1.pdf").arg(n));
+        keep(pdf, QStringLiteral("opinion%1.pdf").arg(n));
+        const QStringList pages = pageTexts(pdf);
+        const QString last = QStringLiteral("意见第%1条").arg(n);
+        qsizetype opinionEnds = -1, signature = -1;
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            if (pages[i].contains(last))
+                opinionEnds = i;
+            if (pages[i].contains(QStringLiteral("鉴定委员会主任")))
+                signature = i;
+        }
+        ASSERT_GE(opinionEnds, 0) << n << " lines";
+        EXPECT_EQ(signature, opinionEnds) << "an opinion of " << n << " lines ends on page " << opinionEnds + 1
+                                          << ", its signature row stands on page " << signature + 1;
     }
 }

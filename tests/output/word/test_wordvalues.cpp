@@ -48,6 +48,15 @@ TEST(WordValues, Periods)
     EXPECT_EQ(splitDateRange(QStringLiteral("2004.01至2006.12")),
               std::make_pair(QStringLiteral("2004年01月"), QStringLiteral("2006年12月")))
         << "a period without blanks keeps the last digit of its start";
+    // Split where the printed cover splits it: at a dash or a tilde too.
+    for (const QString &p : {QStringLiteral("2019.03-2023.11"), QStringLiteral("2019.03—2023.11"),
+                             QStringLiteral("2019.03~2023.11"), QStringLiteral("2019.03 ～ 2023.11")})
+        EXPECT_EQ(splitDateRange(p), std::make_pair(QStringLiteral("2019年03月"), QStringLiteral("2023年11月")))
+            << p.toStdString();
+    EXPECT_EQ(splitDateRange(QStringLiteral("2019年3月至2023年11月")),
+              std::make_pair(QStringLiteral("2019年3月"), QStringLiteral("2023年11月")));
+    EXPECT_EQ(splitDateRange(QStringLiteral("自立项起三年")), std::make_pair(QStringLiteral("自立项起三年"), QString()))
+        << "a text that is no period goes in whole";
 }
 
 TEST(WordValues, KeywordsAndDates)

@@ -3,6 +3,7 @@
 // Records and code tables shared by the Word output tests: a record with
 // every field the outputs read, and the code tables its codes are found in.
 
+#include "output/word/documentopener.h"
 #include "output/word/wordbookmarks.h"
 #include "output/word/wordrecord.h"
 
@@ -55,6 +56,18 @@ public:
     explicit PathTo(const QString &folder) : EnvSet("PATH", folder) {}
 };
 
+// The user's home (and with it the documents folder the Word outputs write
+// into) in a folder of the test's own for the life of the object.
+class HomeIn {
+public:
+    explicit HomeIn(const QString &folder)
+        : m_home("HOME", folder), m_config("XDG_CONFIG_HOME", folder + QStringLiteral("/.config"))
+    {}
+
+private:
+    EnvSet m_home, m_config;
+};
+
 inline void writeFile(const QString &path, const QByteArray &bytes, bool executable = false)
 {
     QFile f(path);
@@ -64,6 +77,25 @@ inline void writeFile(const QString &path, const QByteArray &bytes, bool executa
     f.close();
     if (executable)
         f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+}
+
+// Makes the desktop (as `xdg-mime` in `bin` answers) choose an application
+// for Word documents whose entry in `applications` runs `exec` and names the
+// types `mimeTypes` (none chosen for an empty `exec`).
+inline void desktopChooses(const QString &bin, const QString &applications, const QString &exec,
+                           const QString &mimeTypes = QLatin1String(word::documentMimeType()))
+{
+    writeFile(QDir(bin).filePath(QStringLiteral("xdg-mime")),
+              QStringLiteral("#!/bin/sh\n[ \"$1 $2 $3\" = \"query default %1\" ] && [ -n '%2' ] && echo words.desktop\n"
+                             "exit 0\n")
+                  .arg(QLatin1String(word::documentMimeType()), exec)
+                  .toLocal8Bit(),
+              true);
+    writeFile(QDir(applications).filePath(QStringLiteral("words.desktop")),
+              QStringLiteral("[Desktop Action New]\nExec=other\n[Desktop Entry]\nType=Application\nName=Words\n"
+                             "Exec=%1 %U\nMimeType=%2;\n")
+                  .arg(exec, mimeTypes)
+                  .toUtf8());
 }
 
 // A message of the program: Chinese but for the file names and paths it
