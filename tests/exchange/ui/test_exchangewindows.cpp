@@ -33,6 +33,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -430,16 +431,29 @@ QString hangingArj(const QString &folder)
 }
 
 // True while the wrapper or the program it started runs (one that has ended
-// but not been collected yet counts as ended).
+// but not been collected yet counts as ended).  A killed program ends when
+// it is next scheduled, which on a busy machine takes a moment: it is given
+// two seconds.
 bool arjStillRuns(const QString &folder)
 {
     QFile f(folder + QStringLiteral("/arj.pid"));
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    for (const QByteArray &id : f.readAll().trimmed().split(' ')) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(id)));
-        if (stat.open(QIODevice::ReadOnly) && !stat.readAll().contains(") Z "))
+    const QList<QByteArray> ids = f.readAll().trimmed().split(' ');
+    const auto anyRuns = [&ids] {
+        for (const QByteArray &id : ids) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(id)));
+            if (stat.open(QIODevice::ReadOnly) && !stat.readAll().contains(") Z "))
+                return true;
+        }
+        return false;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (anyRuns()) {
+        if (waited.elapsed() > 2000)
             return true;
+        QThread::msleep(10);
     }
     return false;
 }
